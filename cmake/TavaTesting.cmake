@@ -1,0 +1,21 @@
+# tava_add_tests(<prefix> LIBS <libs...>)
+# Builds one test executable per *_test.cpp in the calling folder and registers
+# it with CTest as <prefix>_<name>. Extra sources shared by the tests of a
+# folder go in files that do not end in _test.cpp (listed with SUPPORT).
+function(tava_add_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT;LABELS;FIXTURES" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src IN LISTS test_sources)
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${prefix}_${name})
+    add_executable(${target} ${src} ${ARG_SUPPORT})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main tava_warnings)
+    add_test(NAME ${target} COMMAND ${target})
+    if(ARG_LABELS)
+      set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_FIXTURES)
+      set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+  endforeach()
+endfunction()
