@@ -1,0 +1,272 @@
+#include "ZvXMLTokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Rtl.h"
+
+namespace {
+
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(static_cast<unsigned char>(c) - 1) < 32;
+}
+
+std::size_t PhysicalSize(TStream& stream, std::size_t capacity) {
+  // A stream that ends before the buffer is full never fills it, so a smaller
+  // allocation reads exactly the same; only the logical capacity decides.
+  // One byte more than the stream holds lets the last read see its end.
+  std::int64_t remaining = stream.Size() - stream.Position();
+  if (remaining < 0) remaining = 0;
+  return std::max<std::size_t>(1, std::min(capacity, static_cast<std::size_t>(remaining) + 1));
+}
+
+// The first position from `from` that holds `stop`; `to` when there is none.
+// `clean` turns false when the bytes passed hold a line feed or two blanks in
+// a row, which the normalisation of the token would change.
+struct TScanTable {
+  // 1 for the stop character, 2 for a line feed, 3 for a blank.
+  unsigned char kind[256];
+  constexpr explicit TScanTable(char stop) : kind() {
+    kind[static_cast<unsigned char>(stop)] = 1;
+    kind[static_cast<unsigned char>('\n')] = 2;
+    kind[static_cast<unsigned char>(' ')] = 3;
+  }
+};
+constexpr TScanTable kToTagEnd('>');
+constexpr TScanTable kToTagStart('<');
+
+std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const TScanTable& table,
+                   bool& clean) {
+  std::size_t i = from;
+  while (i < to) {
+    const unsigned char k = table.kind[static_cast<unsigned char>(buffer[i])];
+    if (k == 0) {
+      ++i;
+      continue;
+    }
+    if (k == 1) break;
+    if (k == 2 || (i > 0 && buffer[i - 1] == ' ')) clean = false;
+    ++i;
+  }
+  return i;
+}
+
+}  // namespace
+
+TXMLTokenizer::TXMLTokenizer(TStream& stream, std::size_t bufferSize)
+    : stream_(stream), capacity_(bufferSize) {
+  allocated_ = PhysicalSize(stream_, capacity_);
+  buffer_.reset(new char[allocated_]);
+  NextToken();
+}
+
+TXMLTokenizer::~TXMLTokenizer() {
+  try {
+    const std::size_t readAhead = dataEnd_ - std::min(tokenStart_, dataEnd_);
+    if (readAhead > 0) stream_.Seek(-static_cast<std::int64_t>(readAhead), TStream::TSeekOrigin::Current);
+  } catch (...) {
+    // The stream position only matters to a caller that reads on; a failing
+    // seek must not escape a destructor.
+  }
+}
+
+void TXMLTokenizer::Fail(const char* what) const {
+  throw EParserError(std::string(what) + " on line " + std::to_string(lineNumber_));
+}
+
+void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
+  const std::size_t keep = dataEnd_ - keepFrom;
+  if (keep > 0 && keepFrom > 0) std::memmove(buffer_.get(), buffer_.get() + keepFrom, keep);
+  position_ -= keepFrom;
+  tokenStart_ = tokenStart_ >= keepFrom ? tokenStart_ - keepFrom : 0;
+  if (zeroAt_ != kNoZero) zeroAt_ -= keepFrom;
+  dataEnd_ = keep;
+  const std::size_t fresh = dataEnd_;
+  // Read until the buffer holds its capacity or the stream has ended.
+  while (!streamEnded_ && dataEnd_ < capacity_) {
+    if (dataEnd_ == allocated_) {
+      // The stream holds more than it announced: grow, never past the capacity.
+      const std::size_t grown = std::min(capacity_, std::max<std::size_t>(allocated_ * 2, 65536));
+      std::unique_ptr<char[]> bigger(new char[grown]);
+      std::memcpy(bigger.get(), buffer_.get(), dataEnd_);
+      buffer_ = std::move(bigger);
+      allocated_ = grown;
+    }
+    const std::size_t n = stream_.Read(buffer_.get() + dataEnd_, allocated_ - dataEnd_);
+    if (n == 0) {
+      streamEnded_ = true;
+      break;
+    }
+    dataEnd_ += n;
+  }
+  if (zeroAt_ == kNoZero && dataEnd_ > fresh) {
+    // The first zero byte ends the data: nothing after it is read.
+    const void* zero = std::memchr(buffer_.get() + fresh, '\0', dataEnd_ - fresh);
+    if (zero != nullptr) zeroAt_ = static_cast<std::size_t>(static_cast<const char*>(zero) - buffer_.get());
+  }
+  if (dataEnd_ < capacity_) {
+    windowEnd_ = std::min(dataEnd_, zeroAt_);
+    return;
+  }
+  // A full buffer: the window ends after the last line feed among its bytes
+  // from the second to the last but one; the rest waits for the next fill.
+  const char* first = buffer_.get() + 1;
+  const char* last = buffer_.get() + (capacity_ >= 2 ? capacity_ - 1 : 1);
+  const char* lf = nullptr;
+  for (const char* p = last; p > first;) {
+    --p;
+    if (*p == '\n') {
+      lf = p;
+      break;
+    }
+  }
+  if (lf == nullptr) Fail("Line too long");
+  windowEnd_ = std::min(static_cast<std::size_t>(lf - buffer_.get()) + 1, zeroAt_);
+}
+
+bool TXMLTokenizer::SkipBlanks() {
+  while (true) {
+    if (dataEnded_) return false;
+    const char* b = buffer_.get();
+    std::size_t p = position_;
+    const std::size_t end = windowEnd_;
+    while (p < end && IsBlank(b[p])) {
+      if (b[p] == '\n') ++lineNumber_;
+      ++p;
+    }
+    position_ = p;
+    if (p < end) return true;
+    if (position_ >= zeroAt_) {
+      dataEnded_ = true;
+      return false;
+    }
+    ReadBuffer(position_);
+    if (position_ >= windowEnd_) {
+      dataEnded_ = true;
+      return false;
+    }
+  }
+}
+
+TXMLTokenKind TXMLTokenizer::NextToken() {
+  if (!SkipBlanks()) {
+    tokenStart_ = tokenEnd_ = position_;
+    tokenKind_ = TXMLTokenKind::EndOfData;
+    return tokenKind_;
+  }
+  tokenStart_ = position_;
+  tokenClean_ = true;
+  if (buffer_[position_] == '<') {
+    std::size_t scan = position_ + 1;
+    while (true) {
+      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_);
+      if (scan < windowEnd_) break;  // found ">"
+      // The tag runs past the window: complete it from the following bytes.
+      if (windowEnd_ >= zeroAt_ || (streamEnded_ && windowEnd_ == dataEnd_)) Fail("Unclosed tag");
+      const std::size_t start = tokenStart_;
+      const std::size_t scanned = scan - start;
+      ReadBuffer(start);
+      tokenClean_ = false;
+      scan = tokenStart_ + scanned;
+      if (windowEnd_ <= scan) {
+        if (streamEnded_ && windowEnd_ == dataEnd_) Fail("Unclosed tag");
+        Fail("Line too long");
+      }
+    }
+    tokenEnd_ = scan + 1;
+    position_ = tokenEnd_;
+    const std::string_view raw = RawToken();
+    if (AnsiStartsText("<?xml", raw)) {
+      tokenKind_ = TXMLTokenKind::Declaration;
+    } else if (raw.starts_with("<!--")) {
+      tokenKind_ = TXMLTokenKind::Comment;
+    } else if (raw.ends_with("/>")) {
+      tokenKind_ = TXMLTokenKind::EmptyElement;
+    } else if (raw.starts_with("</")) {
+      tokenKind_ = TXMLTokenKind::EndTag;
+    } else {
+      tokenKind_ = TXMLTokenKind::StartTag;
+    }
+    return tokenKind_;
+  }
+  std::size_t end = position_;
+  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_);
+  while (end > tokenStart_ && static_cast<unsigned char>(buffer_[end - 1]) <= 32) --end;
+  tokenEnd_ = end;
+  position_ = end;
+  tokenKind_ = TXMLTokenKind::Text;
+  return tokenKind_;
+}
+
+std::string_view TXMLTokenizer::RawToken() const {
+  return std::string_view(buffer_.get() + tokenStart_, tokenEnd_ - tokenStart_);
+}
+
+std::string TXMLTokenizer::TokenString() const { return NormalizeTokenText(RawToken()); }
+
+void TXMLTokenizer::TokenString(std::string& out) const { NormalizeTokenText(RawToken(), out); }
+
+std::string_view TXMLTokenizer::TokenView(std::string& scratch) const {
+  if (tokenClean_) return RawToken();
+  NormalizeTokenText(RawToken(), scratch);
+  return scratch;
+}
+
+namespace {
+
+// Every pair a, b removed, left to right, without looking again at what the
+// removal brings together (as a replace-all by nothing does).
+std::size_t RemovePairs(char* s, std::size_t n, char a, char b) {
+  std::size_t out = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (s[i] == a && i + 1 < n && s[i + 1] == b) {
+      i += 2;
+      continue;
+    }
+    s[out++] = s[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NormalizeTokenText(std::string_view raw) {
+  std::string out;
+  NormalizeTokenText(raw, out);
+  return out;
+}
+
+void NormalizeTokenText(std::string_view raw, std::string& out) {
+  out.resize(raw.size());
+  char* o = out.data();
+  std::size_t w = 0;
+  bool lineFeed = false;
+  // Copy and fold blanks in one go; a line feed calls for the pairs to go
+  // first, since removing them can bring blanks together.
+  for (const char c : raw) {
+    if (c == '\n') {
+      lineFeed = true;
+      break;
+    }
+    if (c == ' ' && w > 0 && o[w - 1] == ' ') continue;
+    o[w++] = c;
+  }
+  if (!lineFeed) {
+    out.resize(w);
+    return;
+  }
+  out.assign(raw);
+  std::size_t n = RemovePairs(out.data(), out.size(), '\r', '\n');
+  n = RemovePairs(out.data(), n, '\n', '\r');
+  w = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = out[i];
+    if (c == ' ' && w > 0 && out[w - 1] == ' ') continue;
+    out[w++] = c;
+  }
+  out.resize(w);
+}
+
+TXMLLargeTokenizer::TXMLLargeTokenizer(TStream& stream)
+    : TXMLTokenizer(stream, static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0))) {}

@@ -1,0 +1,90 @@
+// The token reader of the XML text model. It knows tags, texts, comments and
+// declarations, and reads its stream through a buffer window that always ends
+// after a line feed, so that a token is never cut in the middle of a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "Stream.h"
+
+// A text the reader cannot take: "Line too long on line N" and the like. A
+// document load retries once with a buffer the size of the whole stream.
+class EParserError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TXMLTokenKind : std::uint8_t {
+  EndOfData,
+  Comment,
+  Declaration,
+  Text,
+  StartTag,
+  EndTag,
+  EmptyElement,
+};
+
+class TXMLTokenizer {
+ public:
+  static constexpr std::size_t DefaultBufferSize = 4'096'000;
+
+  // Allocates the buffer, makes the window empty and reads the first token.
+  explicit TXMLTokenizer(TStream& stream) : TXMLTokenizer(stream, DefaultBufferSize) {}
+  TXMLTokenizer(TStream& stream, std::size_t bufferSize);
+  // Moves the stream back over the bytes read ahead of the current token.
+  virtual ~TXMLTokenizer();
+  TXMLTokenizer(const TXMLTokenizer&) = delete;
+  TXMLTokenizer& operator=(const TXMLTokenizer&) = delete;
+
+  TXMLTokenKind NextToken();
+  TXMLTokenKind TokenKind() const { return tokenKind_; }
+  // The current token with every CR LF and LF CR pair removed and runs of
+  // blanks folded into one.
+  std::string TokenString() const;
+  // The same into a buffer the caller reuses.
+  void TokenString(std::string& out) const;
+  // The normalised token, valid until the next token is read: a view of the
+  // buffer itself when normalising changes nothing, else of Scratch.
+  std::string_view TokenView(std::string& scratch) const;
+  std::string_view RawToken() const;
+  // Line feeds passed between tokens, plus one.
+  int LineNumber() const { return lineNumber_; }
+  std::size_t BufferSize() const { return capacity_; }
+
+ private:
+  void ReadBuffer(std::size_t keepFrom);
+  bool SkipBlanks();
+  [[noreturn]] void Fail(const char* what) const;
+
+  TStream& stream_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t allocated_ = 0;
+  std::size_t dataEnd_ = 0;
+  std::size_t position_ = 0;
+  std::size_t windowEnd_ = 0;
+  std::size_t tokenStart_ = 0;
+  std::size_t tokenEnd_ = 0;
+  static constexpr std::size_t kNoZero = static_cast<std::size_t>(-1);
+  std::size_t zeroAt_ = kNoZero;  // position of the zero byte that ends the data
+  bool streamEnded_ = false;
+  bool dataEnded_ = false;
+  bool tokenClean_ = true;
+  int lineNumber_ = 1;
+  TXMLTokenKind tokenKind_ = TXMLTokenKind::EndOfData;
+};
+
+// The retry reader: its buffer is as large as the whole stream.
+class TXMLLargeTokenizer final : public TXMLTokenizer {
+ public:
+  explicit TXMLLargeTokenizer(TStream& stream);
+};
+
+// The normalisation of a token text (see TXMLTokenizer::TokenString).
+std::string NormalizeTokenText(std::string_view raw);
+void NormalizeTokenText(std::string_view raw, std::string& out);

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Rtl.h"
+#include "XmlTestSupport.h"
+#include "ZvXMLParser.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+std::string Read(std::string_view text) {
+  TZvXMLParser doc;
+  LoadText(doc, text);
+  return Dump(doc.Root());
+}
+
+}  // namespace
+
+TEST(XMLReading, ForgivingRulesTable) {
+  struct Case {
+    std::string input;
+    std::string tree;
+  } cases[] = {
+      {"", ""},
+      {"<a/>", "(a)"},  // an empty element alone is a child of the nameless root
+      {"<a></a>", "a"},
+      {"<a x=\"1\"/>", "(a[x=1])"},
+      {"<a x=\"1\" />", "(a[x=1])"},
+      {"<a x=\"1\" >t</a>", "a[x=1]{t}"},
+      {"<a x = \"1\" y=\"p q\" z='s'/>", "(a[x=1|y=p q|z='s'])"},
+      {"<a x=\"\"/>", "(a[x=\"\"])"},          // two quotes are the value
+      {"<a x=\" \" y=\"2\"/>", "(a[y=2])"},     // a blank value drops its line
+      {"<a x='p q'/>", "(a[x='p])"},            // single quotes do not group
+      {"<a checked x=\"1\"/>", "(a[x=1])"},     // a bare word has no value
+      {"<a x=\"1\" x=\"2\"/>", "(a[x=2|x=\"2\"])"},  // the first line of a name gets the value
+      {"<a x=\"&lt;&amp;lt;\"/>", "(a[x=<&lt;])"},
+      {"<a x=\"1>2\">", "a[x=\"1]{2\">}"},      // quotes do not stop a tag
+      {"<a>&amp;lt;</a>", "a{&lt;}"},            // each entity once
+      {"<a>&lt;br/&gt;</a>", "a{<br/>}"},
+      {"<a>&#65;&apos;&nbsp;</a>", "a{&#65;&apos;&nbsp;}"},
+      {"<a>x\r\ny   z</a>", "a{xy z}"},          // CR LF vanishes, blanks fold
+      {"<a>x\n\ry</a>", "a{xy}"},
+      {"<a>x\ty\nz\rw</a>", "a{x\ty\nz\rw}"},   // tabs and lone breaks stay
+      {"<a>  x  </a>", "a{x}"},
+      {"<a>t1<b/>t2</a>", "a{t1\r\nt2}(b)"},
+      {"<a>x<!---->y</a>", "a{x\r\ny}"},
+      {"<a><!-- x > y -->z</a>", "a{y -->z}"},   // a comment ends at its first ">"
+      {"<a><b></c>x</a>", "a{x}(b)"},            // end tags are not compared
+      {"<a>", "a"},
+      {"<a></a><b/>x", "a"},                     // after the root has closed
+      {"</x></y><a/>", ""},
+      {"<!DOCTYPE a><a/>", "!DOCTYPE(a)"},
+      {"<a><![CDATA[x]]></a>", "a(![CDATA[x]])"},
+      {"<?php x?><a/>", "?php(a)"},
+      {"<a\r\n  x=\"1\"/>", "(a[x=1])"},
+      {"<a\n  x=\"1\"/>", "(a\n[x=1])"},        // a lone LF stays in the name
+      {"<a\r\nx=\"1\"/>", "(ax=\"1\")"},          // name and attribute join
+      {"<a\tx=\"1\"/>", "(a\tx=\"1\")"},          // only a blank ends a name
+      {"<A><B/></A>", "A(B)"},
+      {"<a>x\0<b/></a>"s, "a{x}"},               // a zero byte ends the data
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(c.input), c.tree) << "input: " << c.input;
+  }
+}
+
+TEST(XMLReading, DeclarationsOnlySetTheStyleSheet) {
+  TZvXMLParser doc;
+  LoadText(doc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>");
+  EXPECT_EQ(doc.Encoding, "ISO-8859-1");
+  EXPECT_EQ(doc.StyleSheet, "");
+
+  struct Case {
+    const char* input;
+    const char* styleSheet;
+  } cases[] = {
+      {"<?xml-stylesheet type=\"text/xsl\" href=\"Stijl.XSL\"?><a/>", "Stijl.XSL"},
+      {"<?XML-STYLESHEET TYPE=\"text/xsl\" HREF=\"b.xsl\"?><a/>", "b.xsl"},
+      // Without HREF=" the text from the sixth character up to the first quote.
+      {"<?xml-stylesheet type=\"text/xsl\" href='c.xsl'?><a/>", "-stylesheet type="},
+      {"<?xml-stylesheet href='c.xsl'?><a/>", ""},
+  };
+  for (const Case& c : cases) {
+    TZvXMLParser d;
+    LoadText(d, c.input);
+    EXPECT_EQ(d.StyleSheet, c.styleSheet) << c.input;
+    EXPECT_EQ(Dump(d.Root()), "(a)");
+  }
+}
+
+TEST(XMLReading, JoinedTextsAreUnescapedAgainAsTheyGrow) {
+  // The text gathered so far is unescaped once more at every join.
+  EXPECT_EQ(Read("<a>&amp;lt;<!---->x</a>"), "a{<\r\nx}");
+  EXPECT_EQ(Read("<a>&amp;amp;lt;<b/>x<c/>y</a>"), "a{<\r\nx\r\ny}(b,c)");
+  // A text that unescapes to blanks only is replaced by the next one.
+  EXPECT_EQ(Read("<a>&lt;br/&gt;<!---->x<!---->y</a>"), "a{\r\n\r\nx\r\ny}");
+  EXPECT_EQ(Read("<a><br/><!---->x</a>"), "a{x}(br)");
+}
+
+TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
+  // The reader keeps joined texts in parts; the literal rule unescapes the
+  // whole text gathered so far at every join. Both must agree.
+  const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;"};
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    const int parts = 1 + static_cast<int>(rng() % 5);
+    std::string xml = "<a>";
+    std::string expected;
+    for (int p = 0; p < parts; ++p) {
+      std::string raw;
+      const int n = 1 + static_cast<int>(rng() % 6);
+      for (int k = 0; k < n; ++k) raw += pieces[rng() % std::size(pieces)];
+      raw = "q" + raw + "q";  // keep the part from being blank
+      // The raw text as the tokenizer sees it: "<" inside would start a tag,
+      // so "<br/>" pieces stand as "&lt;br/&gt;" in the source.
+      std::string source;
+      for (char c : raw) {
+        if (c == '<') {
+          source += "&lt;";
+        } else if (c == '>') {
+          source += "&gt;";
+        } else {
+          source += c;
+        }
+      }
+      xml += source + "<!---->";
+      if (IsBlankText(expected)) {
+        expected = DecodeXMLText(source);
+      } else {
+        expected = DecodeXMLText(expected + "\r\n" + source);
+      }
+    }
+    xml += "</a>";
+    TZvXMLParser doc;
+    LoadText(doc, xml);
+    ASSERT_EQ(doc.Root().Text(), expected) << xml;
+  }
+}
+
+TEST(XMLReading, WindowRulesWithASmallBuffer) {
+  // A text that crosses the window end is split there; the parts are joined
+  // by CR LF.
+  const std::string text = "<a>" + std::string(40, 'x') + "\r\n" + std::string(40, 'y') + "</a>";
+  TZvXMLParser small;
+  TMemoryStream s1(text);
+  small.Root().LoadFromStreamWithBuffer(s1, 64);
+  EXPECT_EQ(small.Root().Text(), std::string(40, 'x') + "\r\n" + std::string(40, 'y'));
+  TZvXMLParser large;
+  LoadText(large, text);
+  EXPECT_EQ(large.Root().Text(), std::string(80, 'x').replace(40, 40, std::string(40, 'y')));
+
+  // A tag that crosses the window end is completed from the next fill.
+  const std::string tag = "<a>\n" + std::string(50, ' ') + "<b\r\n x=\"1\" y=\"2\"/></a>";
+  TZvXMLParser t;
+  TMemoryStream s2(tag);
+  t.Root().LoadFromStreamWithBuffer(s2, 64);
+  EXPECT_EQ(Dump(t.Root()), "a(b[x=1|y=2])");
+
+  // No line feed in a full buffer.
+  TZvXMLParser f;
+  TMemoryStream s3("<a>" + std::string(100, 'x') + "</a>");
+  try {
+    f.Root().LoadFromStreamWithBuffer(s3, 64);
+    FAIL() << "expected a parser error";
+  } catch (const EParserError& e) {
+    EXPECT_STREQ(e.what(), "Line too long on line 1");
+  }
+  // The line number counts the line feeds passed between tokens.
+  TMemoryStream s4("<a>\n\n<b>\n" + std::string(100, 'x') + "</b></a>");
+  try {
+    f.Root().LoadFromStreamWithBuffer(s4, 64);
+    FAIL() << "expected a parser error";
+  } catch (const EParserError& e) {
+    EXPECT_STREQ(e.what(), "Line too long on line 4");
+  }
+}
+
+TEST(XMLReading, FiveMillionByteWindowCases) {
+  // A 5,000,000-byte text whose only line feed (if any) stands at a given
+  // byte: the normal buffer holds 4,096,000 bytes, the retry the whole text.
+  auto make = [](std::size_t lf) {
+    std::string s = "<a>" + std::string(5'000'000 - 7, 'x') + "</a>";
+    if (lf != 0) s[lf] = '\n';
+    return s;
+  };
+  struct Case {
+    std::size_t lf;
+    int attempts;
+    bool loads;
+  } cases[] = {{0, 2, false}, {4'500'000, 2, true}, {2'500'000, 1, true}};
+  for (const Case& c : cases) {
+    TZvXMLParser doc;
+    int attempts = 0;
+    doc.BeforeLoad = [&](TZvXMLParser&, bool&) { ++attempts; };
+    const std::string text = make(c.lf);
+    ASSERT_EQ(text.size(), 5'000'000u);
+    TMemoryStream stream(text);
+    if (c.loads) {
+      EXPECT_NO_THROW(doc.LoadFromStream(stream)) << c.lf;
+      EXPECT_EQ(doc.Root().Name(), "a");
+      EXPECT_EQ(doc.Root().Text().size(), 5'000'000u - 8 + 2);  // the line feed became CR LF
+    } else {
+      try {
+        doc.LoadFromStream(stream);
+        ADD_FAILURE() << "expected a parser error";
+      } catch (const EParserError& e) {
+        EXPECT_STREQ(e.what(), "Line too long on line 1");
+      }
+    }
+    EXPECT_EQ(attempts, c.attempts) << c.lf;
+  }
+}
+
+TEST(XMLReading, LoadEventsAndTheChangeEventDuringALoad) {
+  TZvXMLParser doc;
+  int changes = 0;
+  int loaded = 0;
+  doc.XMLItemChanged = [&](TZvXMLParser&, TXMLItem&) { ++changes; };
+  doc.OnLoaded = [&](TZvXMLParser&) { ++loaded; };
+  LoadText(doc, "<a><b>t</b></a>");
+  EXPECT_EQ(changes, 0);  // switched off while reading
+  EXPECT_EQ(loaded, 1);
+  ASSERT_TRUE(doc.XMLItemChanged);  // and put back afterwards
+  doc.Root().SetText("x");
+  EXPECT_EQ(changes, 1);
+
+  // Put back after a failed load too; the partial tree stays.
+  TMemoryStream bad("<a><b>t</b><c");
+  EXPECT_THROW(doc.LoadFromStream(bad), EParserError);
+  EXPECT_TRUE(doc.XMLItemChanged);
+  EXPECT_EQ(Dump(doc.Root()), "a(b{t})");
+
+  doc.BeforeLoad = [](TZvXMLParser&, bool& allow) { allow = false; };
+  LoadText(doc, "<z/>");
+  EXPECT_EQ(Dump(doc.Root()), "a(b{t})");
+}

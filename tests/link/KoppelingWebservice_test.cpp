@@ -1,0 +1,115 @@
+#include "KoppelingWebservice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "VoskParser.h"
+
+namespace {
+
+const char* kZakLk02 =
+    "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:ns=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
+    "xmlns:stuf=\"http://www.egem.nl/StUF/StUF0301\">"
+    "<soapenv:Body><ns:zakLk02><ns:stuurgegevens><stuf:berichtcode>Lk02</stuf:berichtcode>"
+    "</ns:stuurgegevens><ns:object stuf:entiteittype=\"ZAK\"/></ns:zakLk02></soapenv:Body>"
+    "</soapenv:Envelope>";
+
+}  // namespace
+
+TEST(VerwijderPrefixen, KeepsTheEnvelopePrefixAndStripsTheOthers) {
+  EXPECT_EQ(NamespacePrefixen(kZakLk02), (std::vector<std::string>{"ns", "stuf"}));
+  const std::string out = VerwijderPrefixen(kZakLk02);
+  EXPECT_EQ(out,
+            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+            "xmlns:ns=\"http://www.egem.nl/StUF/sector/zkn/0310\" "
+            "xmlns:stuf=\"http://www.egem.nl/StUF/StUF0301\">"
+            "<soapenv:Body><zakLk02><stuurgegevens><berichtcode>Lk02</berichtcode>"
+            "</stuurgegevens><object stuf:entiteittype=\"ZAK\"/></zakLk02></soapenv:Body>"
+            "</soapenv:Envelope>");
+  TVoskParser p;
+  p.SetXML(out);
+  const TXMLItem* body = p.Parser().Root().ItemOfName("soapenv:Body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->SubItems(0)->Name(), "zakLk02");
+  EXPECT_EQ(ItemTekst(body->SubItems(0)->ItemOfName("stuurgegevens"), "BERICHTCODE"), "Lk02");
+}
+
+TEST(VerwijderPrefixen, EdgeCases) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"empty", "", ""},
+      {"no declarations", "<a:x><b:y/></a:x>", "<a:x><b:y/></a:x>"},
+      {"default namespace is not a prefix", "<x xmlns=\"u\"><p:y/></x>", "<x xmlns=\"u\"><p:y/></x>"},
+      {"tail of the envelope prefix stays",
+       "<soapenv:Envelope xmlns:soapenv=\"s\" xmlns:env=\"e\"><env:a/></soapenv:Envelope>",
+       "<soapenv:Envelope xmlns:soapenv=\"s\" xmlns:env=\"e\"><env:a/></soapenv:Envelope>"},
+      {"envelope check ignores case",
+       "<S:ENVELOPE xmlns:s=\"x\"><s:a/></S:ENVELOPE>", "<S:ENVELOPE xmlns:s=\"x\"><s:a/></S:ENVELOPE>"},
+      {"replacement is case-sensitive", "<R xmlns:p=\"u\"><p:a/><P:b/></p:a></R>",
+       "<R xmlns:p=\"u\"><a/><P:b/></a></R>"},
+      {"texts are changed too", "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<p:x>]]></t></r>",
+       "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<x>]]></t></r>"},
+      {"declared twice", "<p:r xmlns:p=\"u\"><p:a xmlns:p=\"u\"/></p:r>", "<r xmlns:p=\"u\"><a xmlns:p=\"u\"/></r>"},
+      {"a prefixed name inside a name", "<r xmlns:a=\"u\"><a:a:x/></r>", "<r xmlns:a=\"u\"><a:x/></r>"},
+      {"declaration without =", "<p:r xmlns:p", "<p:r xmlns:p"},
+      {"empty prefix", "<r xmlns:=\"u\"><:a/></r>", "<r xmlns:=\"u\"><a/></r>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VerwijderPrefixen(c.in), c.out) << c.what;
+}
+
+TEST(VerwijderPrefixen, ManyDeclarationsAreEachHandledOnce) {
+  std::string text = "<soapenv:Envelope xmlns:soapenv=\"s\">";
+  for (int i = 0; i < 200'000; ++i) text += "<a:x xmlns:a=\"u\" xmlns:p" + std::to_string(i) + "=\"v\"/>";
+  text += "</soapenv:Envelope>";
+  const std::vector<std::string> list = NamespacePrefixen(text);
+  ASSERT_EQ(list.size(), 200'001u);
+  EXPECT_EQ(list[0], "a");
+  const std::string out = VerwijderPrefixen(text);
+  EXPECT_EQ(out.find("<a:"), std::string::npos);
+  EXPECT_EQ(out.substr(0, 40), "<soapenv:Envelope xmlns:soapenv=\"s\"><x x");
+}
+
+TEST(VervangAccenten, FoldsTheVowelRangesOnly) {
+  std::string all;
+  for (int c = 128; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::string folded = VervangAccenten(all);
+  for (int c = 128; c < 256; ++c) {
+    const char in = static_cast<char>(c);
+    const char out = folded[static_cast<std::size_t>(c - 128)];
+    char want = in;
+    struct Range {
+      int from, to;
+      char letter;
+    } ranges[] = {{224, 228, 'a'}, {192, 196, 'A'}, {232, 235, 'e'}, {200, 203, 'E'}, {236, 239, 'i'},
+                  {204, 207, 'I'}, {242, 246, 'o'}, {210, 214, 'O'}, {249, 252, 'u'}, {217, 220, 'U'}};
+    for (const Range& r : ranges) {
+      if (c >= r.from && c <= r.to) want = r.letter;
+    }
+    EXPECT_EQ(out, want) << c;
+  }
+  for (int c : {197, 198, 216, 229, 231, 241, 248, 253, 255}) {
+    EXPECT_EQ(VervangAccenten(std::string(1, static_cast<char>(c))), std::string(1, static_cast<char>(c)));
+  }
+  EXPECT_EQ(VervangAccenten("Caf\xE9 \xC9t\xE9"), "Cafe Ete");
+  EXPECT_EQ(VervangAccenten("plain"), "plain");
+  EXPECT_TRUE(BevatSpeciaalTeken("a\x80"));
+  EXPECT_FALSE(BevatSpeciaalTeken("a\x7F"));
+}
+
+TEST(ItemTekst, FindsTheFirstChildWithoutRegardToCase) {
+  TVoskParser p;
+  p.SetXML("<r><Module> 7 </Module><module>8</module></r>");
+  EXPECT_EQ(ItemTekst(nullptr, "module"), "");
+  EXPECT_EQ(ItemTekst(&p.Parser().Root(), "module"), "7");  // the reader trims texts
+  EXPECT_EQ(ItemTekst(&p.Parser().Root(), "absent"), "");
+  TXMLItem* extra = p.Parser().Root().New();
+  extra->SetName("raw");
+  extra->SetText(" x ");
+  EXPECT_EQ(ItemTekst(&p.Parser().Root(), "RAW"), " x ");  // not trimmed here
+}
