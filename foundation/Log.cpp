@@ -117,6 +117,12 @@ std::string TtlvLog::FileName() const {
   return LogFile ? LogFile->LogFileName : std::string();
 }
 
+void TtlvLog::SetTitle(std::string title) {
+  std::lock_guard lock(Lock);
+  title_ = std::move(title);
+  if (LogFile) LogFile->SetTitle(title_);
+}
+
 void TtlvLog::SetNaam(std::string naam) {
   std::lock_guard lock(Lock);
   naam_ = std::move(naam);

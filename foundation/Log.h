@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "DateTime.h"
 
@@ -50,6 +51,7 @@ class TLogFile {
   // with "Created New Log File" under loCreateFile). Throws EInOutError when
   // the file cannot be made or appended to.
   void Add(std::string_view text);
+  void SetTitle(std::string title) { title_ = std::move(title); }
 
  private:
   const TClock& clock_;
@@ -79,6 +81,8 @@ class TtlvLog {
   int Level() const { return level_.load(std::memory_order_relaxed); }
   // The file fixed by the first opening; empty before it.
   std::string FileName() const;
+  // The title of the closing line; ApplicationTitle() unless set here.
+  void SetTitle(std::string title);
   // A name that the host and the workers set; the log does not use it.
   void SetNaam(std::string naam);
   std::string Naam() const;

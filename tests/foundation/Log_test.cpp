@@ -112,12 +112,16 @@ TEST_F(LogTest, LevelZeroOrNoFolderWritesNothingEver) {
 }
 
 TEST_F(LogTest, ADeletedFileIsMadeAgain) {
-  TtlvLog log(clock, "t");
-  log.Open(file, 4);
-  std::filesystem::remove(file);
-  log.Write(4, "Src", "na verwijderen");
+  {
+    TtlvLog log(clock, "t");
+    log.Open(file, 4);
+    std::filesystem::remove(file);
+    log.Write(4, "Src", "na verwijderen");
+    log.SetTitle("Lm_Later");
+  }
   EXPECT_EQ(Lines(file), (std::vector<std::string>{"14:07:09 ! Created New Log File",
-                                                   "14:07:09 ! Src - na verwijderen"}));
+                                                   "14:07:09 ! Src - na verwijderen",
+                                                   "14:07:09 ! Lm_Later terminated"}));
 }
 
 TEST_F(LogTest, AnUnwritableFileRaisesAndReleasesTheLock) {
