@@ -105,33 +105,6 @@ void ShowError(std::string_view /*text*/) {
   // the text to, and the only caller never asks for it to be reported.
 }
 
-char AnsiUpperChar(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 0x20);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 0x20);
-  switch (u) {
-    case 0x9A: return static_cast<char>(0x8A);  // s with caron
-    case 0x9C: return static_cast<char>(0x8C);  // ligature oe
-    case 0x9E: return static_cast<char>(0x8E);  // z with caron
-    case 0xFF: return static_cast<char>(0x9F);  // y with diaeresis
-    default: return c;
-  }
-}
-
-std::string AnsiUpperCase(std::string_view s) {
-  std::string result(s);
-  for (char& c : result) c = AnsiUpperChar(c);
-  return result;
-}
-
-bool AnsiSameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AnsiUpperChar(a[i]) != AnsiUpperChar(b[i])) return false;
-  }
-  return true;
-}
-
 int StrToIntDef(std::string_view s, int fallback) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == Blank) ++i;

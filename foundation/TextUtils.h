@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "DateTime.h"
+#include "Rtl.h"  // case folding of Windows-1252 texts
 
 // S without every leading / trailing Ch.
 std::string TrimLeftChar(std::string_view s, char ch);
@@ -59,13 +60,6 @@ int GetYear(TDateTime date);
 // Reports a text to an interactive user. The system runs as a service without
 // one, so nothing is shown.
 void ShowError(std::string_view text);
-
-// Case folding for Windows-1252 text: the letters a-z and the accented
-// letters of the code page (à-þ except ÷, š, œ, ž, ÿ) map to their capitals.
-char AnsiUpperChar(char c);
-std::string AnsiUpperCase(std::string_view s);
-// Equal without regard to case, folded as AnsiUpperChar does.
-bool AnsiSameText(std::string_view a, std::string_view b);
 
 // A whole number as the platform's integer reader takes it: an optional sign,
 // then decimal digits, or hexadecimal after "$", "0x" or "x". Anything else,
