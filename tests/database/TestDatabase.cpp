@@ -1,0 +1,107 @@
+#include "TestDatabase.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+std::map<std::string, std::string> ReadState() {
+  const char* fromEnvironment = std::getenv("TAVA_PG_STATE");
+  const std::string path = fromEnvironment != nullptr ? fromEnvironment : TAVA_PG_STATE_FILE;
+  std::ifstream in(path);
+  if (!in) {
+    throw std::runtime_error("no test database cluster: " + path +
+                             " is missing (run the tests through ctest, which starts the cluster)");
+  }
+  std::map<std::string, std::string> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+std::unique_ptr<TDbConnection> ConnectTo(const TConnectParams& params) {
+  auto connection = CreatePgConnection();
+  if (!connection->Open(params)) throw std::runtime_error("cannot reach the test cluster: " + connection->LastError());
+  return connection;
+}
+
+TConnectParams ParamsFor(const std::string& database, bool tcp) {
+  const TTestCluster& cluster = TTestCluster::Get();
+  TConnectParams params;
+  params.Host = tcp ? cluster.Host : cluster.SocketDir;
+  params.Port = cluster.Port;
+  params.Database = database;
+  params.User = cluster.User;
+  params.Password = cluster.Password;
+  params.ConnectTimeoutSeconds = 5;
+  return params;
+}
+
+}  // namespace
+
+const TTestCluster& TTestCluster::Get() {
+  static const TTestCluster cluster = [] {
+    const auto state = ReadState();
+    TTestCluster c;
+    c.SocketDir = state.at("TAVA_PG_SOCKET_DIR");
+    c.Host = state.at("TAVA_PG_HOST");
+    c.Port = std::stoi(state.at("TAVA_PG_PORT"));
+    c.User = state.at("TAVA_PG_USER");
+    c.Password = state.at("TAVA_PG_PASSWORD");
+    c.Template = state.at("TAVA_PG_TEMPLATE");
+    return c;
+  }();
+  return cluster;
+}
+
+TTestDatabase::TTestDatabase(std::string_view label) {
+  static std::atomic<int> counter{0};
+  std::string clean;
+  for (const char c : label) clean += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+  name_ = "t_" + clean.substr(0, 30) + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+  auto server = ConnectTo(ParamsFor("postgres", false));
+  server->Run("drop database if exists " + name_, {});
+  server->Run("create database " + name_ + " template " + TTestCluster::Get().Template, {});
+  admin_ = ConnectTo(ParamsFor(name_, false));
+}
+
+TTestDatabase::~TTestDatabase() {
+  try {
+    admin_.reset();
+    auto server = ConnectTo(ParamsFor("postgres", false));
+    server->Run("drop database if exists " + name_ + " with (force)", {});
+  } catch (const std::exception&) {
+    // The cluster goes away with the fixture in any case.
+  }
+}
+
+TConnectParams TTestDatabase::Params(bool tcp) const { return ParamsFor(name_, tcp); }
+
+TConnectieGegevens TTestDatabase::Gegevens() const {
+  const TTestCluster& cluster = TTestCluster::Get();
+  TConnectieGegevens g;
+  g.Driver = "PGS";
+  g.Host = cluster.Host;
+  g.Port = cluster.Port;
+  g.Database = name_;
+  g.UserAsWritten = cluster.User;
+  g.User = cluster.User;
+  g.Password = cluster.Password;
+  return g;
+}
+
+std::unique_ptr<TDbConnection> TTestDatabase::Connect() const { return ConnectTo(Params()); }
+
+TDbResult TTestDatabase::Sql(const std::string& sql) const {
+  if (!admin_->Connected()) const_cast<TTestDatabase*>(this)->admin_ = ConnectTo(Params());
+  return admin_->Run(sql, {});
+}
