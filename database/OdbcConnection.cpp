@@ -178,6 +178,11 @@ class TOdbcConnection final : public TDbConnection {
   [[noreturn]] void FailStatement(SQLHSTMT statement, const char* fallback) {
     std::string message = Diagnostics(SQL_HANDLE_STMT, statement, &lost_);
     if (message.empty()) message = fallback;
+    // The driver knows when the server went away under the statement.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (Succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE) {
+      lost_ = true;
+    }
     Fail(message);
   }
 

@@ -109,6 +109,8 @@ class TPgConnection final : public TDbConnection {
       Close();
       return false;
     }
+    // Server notices are no errors; they are not written anywhere.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     const char* scs = PQparameterStatus(conn_, "standard_conforming_strings");
     const char* encodingNow = PQparameterStatus(conn_, "client_encoding");
     if (scs == nullptr || std::string(scs) != "on" || encodingNow == nullptr || std::string(encodingNow) != "WIN1252") {

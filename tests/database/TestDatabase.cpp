@@ -101,6 +101,56 @@ TConnectieGegevens TTestDatabase::Gegevens() const {
 
 std::unique_ptr<TDbConnection> TTestDatabase::Connect() const { return ConnectTo(Params()); }
 
+namespace {
+
+// Writes odbcinst.ini with PostgreSQL's ANSI driver into a private folder and
+// points unixODBC at it; nothing under /etc is touched.
+const std::string& PrivateOdbcDriver() {
+  static const std::string name = [] {
+    const char* candidates[] = {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so",
+                                "/usr/lib/odbc/psqlodbca.so", "/usr/lib64/psqlodbca.so"};
+    std::string driver;
+    for (const char* candidate : candidates) {
+      if (access(candidate, R_OK) == 0) {
+        driver = candidate;
+        break;
+      }
+    }
+    if (driver.empty()) throw std::runtime_error("PostgreSQL's ODBC driver (odbc-postgresql) is not installed");
+    char folder[] = "/tmp/tava-odbc.XXXXXX";
+    if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a folder for odbcinst.ini");
+    std::ofstream ini(std::string(folder) + "/odbcinst.ini");
+    ini << "[TavaTestPostgreSQL]\nDescription=PostgreSQL ANSI for the tests\nDriver=" << driver << "\n";
+    std::ofstream(std::string(folder) + "/odbc.ini");
+    setenv("ODBCSYSINI", folder, 1);
+    setenv("ODBCINI", (std::string(folder) + "/odbc.ini").c_str(), 1);
+    return std::string("TavaTestPostgreSQL");
+  }();
+  return name;
+}
+
+}  // namespace
+
+TConnectParams TTestDatabase::OdbcParams() const {
+  const TTestCluster& cluster = TTestCluster::Get();
+  TConnectParams params;
+  params.Dialect = TSqlDialect::PostgreSQL;
+  params.User = cluster.User;
+  params.Password = cluster.Password;
+  params.ConnectTimeoutSeconds = 5;
+  params.OdbcConnectionString = "Driver={" + PrivateOdbcDriver() + "};Servername=" + cluster.Host +
+                                ";Port=" + std::to_string(cluster.Port) + ";Database=" + name_ +
+                                ";ConnSettings={set client_encoding to 'WIN1252'};";
+  return params;
+}
+
+std::unique_ptr<TDbConnection> TTestDatabase::Connect(bool odbc) const {
+  if (!odbc) return Connect();
+  auto connection = CreateOdbcConnection();
+  if (!connection->Open(OdbcParams())) throw std::runtime_error("ODBC connection failed: " + connection->LastError());
+  return connection;
+}
+
 TDbResult TTestDatabase::Sql(const std::string& sql) const {
   if (!admin_->Connected()) const_cast<TTestDatabase*>(this)->admin_ = ConnectTo(Params());
   return admin_->Run(sql, {});

@@ -38,6 +38,11 @@ class TTestDatabase {
   TConnectieGegevens Gegevens() const;
   // A new open libpq connection to this database.
   std::unique_ptr<TDbConnection> Connect() const;
+  // Parameters for the ODBC client through PostgreSQL's ODBC driver,
+  // registered in a private odbcinst.ini (ODBCSYSINI points at it).
+  TConnectParams OdbcParams() const;
+  // A new open connection of either client.
+  std::unique_ptr<TDbConnection> Connect(bool odbc) const;
   // Runs statements on a connection of its own; raises on failure.
   TDbResult Sql(const std::string& sql) const;
 
