@@ -336,7 +336,12 @@ class TOdbcConnection final : public TDbConnection {
           size > 0 && size < 8000) {
         column.Size = static_cast<int>(size);
       }
-      column.Required = nullable == SQL_NO_NULLS;
+      // A column the server fills itself (an identity key) is not required
+      // of a new row.
+      SQLLEN autoUnique = SQL_FALSE;
+      SQLColAttribute(statement.Handle, static_cast<SQLUSMALLINT>(c), SQL_DESC_AUTO_UNIQUE_VALUE, nullptr, 0, nullptr,
+                      &autoUnique);
+      column.Required = nullable == SQL_NO_NULLS && autoUnique != SQL_TRUE;
       out.Columns.push_back(std::move(column));
     }
     if (columns > 0) {
