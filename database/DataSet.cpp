@@ -40,6 +40,49 @@ bool ParseFloat(std::string_view text, double& value) {
 
 std::string KeyOfTable(std::string_view table) { return LowerAscii(table); }
 
+bool IsWhole(TFieldType type) { return type == TFieldType::Integer || type == TFieldType::LargeInt; }
+
+}  // namespace
+
+// A column value as the type of the field that reads it (a persistent field
+// may name another type than the column has). The text stays the server's,
+// so the value still binds back exactly.
+TDbValue AsFieldType(TDbValue value, const TField& field) {
+  const TFieldType target = field.DataType();
+  if (value.Null || value.Type == target || target == TFieldType::String) {
+    // Read as text, the server's text is the value.
+    value.Type = target;
+    return value;
+  }
+  bool ok = true;
+  if (IsWhole(target) && IsWhole(value.Type)) {
+  } else if (IsWhole(target) && value.Type == TFieldType::Float) {
+    value.Int = static_cast<std::int64_t>(std::nearbyint(value.Float));
+  } else if (target == TFieldType::Float && IsWhole(value.Type)) {
+    value.Float = static_cast<double>(value.Int);
+  } else if (value.Type == TFieldType::String) {
+    if (IsWhole(target)) {
+      ok = ParseInteger(value.Text, value.Int);
+    } else if (target == TFieldType::Float) {
+      ok = ParseFloat(value.Text, value.Float);
+    } else if (target == TFieldType::DateTime) {
+      ok = ParseTimestamp(Trim(value.Text), value.Stamp);
+    } else {
+      ok = false;
+    }
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    throw EDatabaseError("Type mismatch for field '" + field.FieldName() + "', expecting: " +
+                         FieldTypeName(target) + " actual: " + FieldTypeName(value.Type));
+  }
+  value.Type = target;
+  return value;
+}
+
+namespace {
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -476,10 +519,11 @@ void TClientDataSet::Last() {
 void TClientDataSet::Next() {
   CheckBrowseMode();
   if (eof_) return;
+  // Any move leaves the beginning, as on the platform.
+  bof_ = false;
   const auto next = NextVisible(cursor_ + 1, true);
   if (next) {
     cursor_ = *next;
-    bof_ = false;
   } else {
     eof_ = true;
   }
@@ -488,10 +532,10 @@ void TClientDataSet::Next() {
 void TClientDataSet::Prior() {
   CheckBrowseMode();
   if (bof_) return;
+  eof_ = false;
   const auto prior = cursor_ == 0 ? std::nullopt : NextVisible(cursor_ - 1, false);
   if (prior) {
     cursor_ = *prior;
-    eof_ = false;
   } else {
     bof_ = true;
   }
@@ -601,10 +645,7 @@ void TClientDataSet::Open() {
     record.Values.reserve(fields_.size());
     for (std::size_t f = 0; f < fields_.size(); ++f) {
       if (f < columnOfField.size()) {
-        TDbValue value = source[columnOfField[f]];
-        // A persistent field reads the column as its own type.
-        if (fields_[f]->DataType() != value.Type && !persistent_.empty()) value.Type = fields_[f]->DataType();
-        record.Values.push_back(std::move(value));
+        record.Values.push_back(AsFieldType(source[columnOfField[f]], *fields_[f]));
       } else {
         record.Values.push_back(TDbValue::MakeNull(fields_[f]->DataType()));
       }

@@ -288,6 +288,10 @@ class TClientDataSet {
   std::uint64_t changeOrder_ = 0;
 };
 
+// A value read from the server as the type of the field that holds it;
+// raises EDatabaseError "Type mismatch for field ..." where none fits.
+TDbValue AsFieldType(TDbValue value, const TField& field);
+
 // The SQL dataset of the data module, for statements.
 class TSQLDataSet : public TClientDataSet {
  public:

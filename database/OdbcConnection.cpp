@@ -192,7 +192,7 @@ class TOdbcConnection final : public TDbConnection {
       bound.Indicator = SQL_NULL_DATA;
       rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
                             &bound.Indicator);
-    } else if (value.Type == TFieldType::Integer || value.Type == TFieldType::LargeInt) {
+    } else if ((value.Type == TFieldType::Integer || value.Type == TFieldType::LargeInt) && !value.Decimal) {
       bound.Int = value.Int;
       rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &bound.Int, 0, nullptr);
     } else if (value.Type == TFieldType::Float && !value.Decimal) {
@@ -216,7 +216,7 @@ class TOdbcConnection final : public TDbConnection {
       }
       bound.Text = value.Text;
       bound.Indicator = static_cast<SQLLEN>(bound.Text.size());
-      const bool decimal = value.Type == TFieldType::Float && value.Decimal;
+      const bool decimal = value.Decimal;
       SQLSMALLINT scale = 0;
       if (decimal) {
         const std::size_t point = bound.Text.find('.');

@@ -74,6 +74,7 @@ sql -d postgres -c "create database $template owner $user template template0 enc
 PGPASSWORD=$password "$psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U "$user" -d "$template" \
   -f "$schema" >"$base/schema.log" 2>&1 || { cat "$base/schema.log" >&2; fail "the schema did not load"; }
 
+umask 077  # the state file holds the test role's password
 tmp_state="$state.tmp"
 {
   echo "TAVA_PG_DIR=$base"

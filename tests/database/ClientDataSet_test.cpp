@@ -27,26 +27,18 @@ struct TModule {
   }
 };
 
-class WriteBackTest : public ::testing::TestWithParam<bool> {
+class WriteBackTest : public TDatabaseSuite<WriteBackTest, ::testing::TestWithParam<bool>> {
  protected:
-  static void SetUpTestSuite() { database_ = new TTestDatabase("writeback"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
   static std::string One(const std::string& sql) {
-    const TDbResult r = database_->Sql(sql);
+    const TDbResult r = Database().Sql(sql);
     return r.Rows.empty() || r.Rows[0][0].Null ? "<null>" : r.Rows[0][0].Text;
   }
   std::string Section() const { return GetParam() ? "odbc" : "libpq"; }
 
-  static TTestDatabase* database_;
 };
 
-TTestDatabase* WriteBackTest::database_ = nullptr;
-
 TEST_P(WriteBackTest, InsertWritesOnlyTheGivenColumnsAndLearnsTheKey) {
-  TModule m(*database_, GetParam());
+  TModule m(Database(), GetParam());
   auto ds = m.WriteBack("TblTbWorker", "select * from TBINITIALISATIE where DnKey = -1");
   ds->Open();
   EXPECT_TRUE(ds->IsEmpty());
@@ -79,10 +71,10 @@ TEST_P(WriteBackTest, InsertWritesOnlyTheGivenColumnsAndLearnsTheKey) {
 
 TEST_P(WriteBackTest, UpdateSetsChangedColumnsAndFindsTheRowByAllOldValues) {
   const std::string section = Section() + " update";
-  database_->Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic, dfnumber1, dfnumber2, dddatum) "
+  Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic, dfnumber1, dfnumber2, dddatum) "
                  "values ('" + section + "', 'A', 'old', 'T', 0.1::float8 + 0.2::float8, 1.5e-45, '2024-02-29 23:59:59.999'),"
                  "('" + section + "', 'B', 'other', null, null, null, null)");
-  TModule m(*database_, GetParam());
+  TModule m(Database(), GetParam());
   auto ds = m.WriteBack("TblTbWorker", "select * from TBINITIALISATIE where DVSECTIE = '" + section + "' order by dvitem");
   ds->Open();
   ASSERT_EQ(ds->RecordCount(), 2);
@@ -105,13 +97,13 @@ TEST_P(WriteBackTest, UpdateSetsChangedColumnsAndFindsTheRowByAllOldValues) {
 
 TEST_P(WriteBackTest, FailedWriteBackIsLoggedAndTheNextPostStillWrites) {
   const std::string section = Section() + " failed";
-  database_->Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('" + section + "', 'A', 'mine'),"
+  Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('" + section + "', 'A', 'mine'),"
                  "('" + section + "', 'B', 'mine')");
-  TModule m(*database_, GetParam());
+  TModule m(Database(), GetParam());
   auto ds = m.WriteBack("TblTbWorker", "select * from TBINITIALISATIE where DVSECTIE = '" + section + "' order by dvitem");
   ds->Open();
   // Another user changes the first row after it was read.
-  database_->Sql("update tbinitialisatie set dvstring = 'theirs' where dvsectie = '" + section + "' and dvitem = 'A'");
+  Database().Sql("update tbinitialisatie set dvstring = 'theirs' where dvsectie = '" + section + "' and dvitem = 'A'");
   ds->Edit();
   ds->FieldByName("DVSTRING").SetAsString("lost");
   ASSERT_NO_THROW(ds->Post());
@@ -128,16 +120,16 @@ TEST_P(WriteBackTest, FailedWriteBackIsLoggedAndTheNextPostStillWrites) {
   EXPECT_EQ(One("select dvstring from tbinitialisatie where dvsectie = '" + section + "' and dvitem = 'B'"), "written");
 
   // A deletion of a row that is gone fails the same way.
-  database_->Sql("delete from tbinitialisatie where dvsectie = '" + section + "' and dvitem = 'B'");
+  Database().Sql("delete from tbinitialisatie where dvsectie = '" + section + "' and dvitem = 'B'");
   ds->Delete();
   EXPECT_EQ(m.Log.Lines.size(), 2u);
 }
 
 TEST_P(WriteBackTest, DeleteRemovesExactlyThatRow) {
   const std::string section = Section() + " delete";
-  database_->Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, dddatum) values "
+  Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, dddatum) values "
                  "('" + section + "', 'A', null, '2020-01-01 10:00:00.5'), ('" + section + "', 'A', 'x', null)");
-  TModule m(*database_, GetParam());
+  TModule m(Database(), GetParam());
   auto ds = m.WriteBack("QryTst", "select dvsectie, dvitem, dvstring, dddatum from tbinitialisatie where dvsectie = '" +
                                       section + "' order by dvstring nulls first");
   ds->Open();
@@ -152,7 +144,7 @@ TEST_P(WriteBackTest, DeleteRemovesExactlyThatRow) {
 TEST_P(WriteBackTest, AnyTextRoundTripsExactlyAndNulIsRefused) {
   const std::string texts[] = {"it's ''quoted''", "C:\\map\\ \\'", "-- comment; drop table tbinitialisatie;",
                                "\xE9\xE8\xEB\xEF \x80 \x8A\x9F \xFF", ":param and ::cast", " "};
-  TModule m(*database_, GetParam());
+  TModule m(Database(), GetParam());
   auto ds = m.WriteBack("TblTbWorker", "select * from TBINITIALISATIE where DnKey = -1");
   ds->Open();
   for (const std::string& text : texts) {
@@ -192,20 +184,12 @@ TEST_P(WriteBackTest, AnyTextRoundTripsExactlyAndNulIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Clients, WriteBackTest, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? std::string("Odbc") : std::string("Libpq"); });
 
-class ClientDataSetTest : public ::testing::Test {
+class ClientDataSetTest : public TDatabaseSuite<ClientDataSetTest> {
  protected:
-  static void SetUpTestSuite() { database_ = new TTestDatabase("clientdataset"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  static TTestDatabase* database_;
 };
 
-TTestDatabase* ClientDataSetTest::database_ = nullptr;
-
 TEST_F(ClientDataSetTest, NullFieldsReadAsEmptyZeroOrDateZero) {
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet ds(m.Session, "QryTemp");
   ds.SetCommandText("select null::text as dvtekst, null::integer as dnkey, null::float8 as dfgetal, "
                     "null::timestamp as dddatum, 'T'::varchar(1) as dlvlag");
@@ -216,6 +200,16 @@ TEST_F(ClientDataSetTest, NullFieldsReadAsEmptyZeroOrDateZero) {
   EXPECT_EQ(ds.FieldByName("DFGETAL").AsFloat(), 0.0);
   EXPECT_EQ(ds.FieldByName("DDDATUM").AsDateTime(), TDateTime(0.0));
   EXPECT_FALSE(ds.FieldByName("dlvlag").IsNull());
+  // One row: past its end the dataset is at its end but not at its beginning,
+  // so it does not count as empty.
+  EXPECT_TRUE(ds.Bof());
+  EXPECT_FALSE(ds.Eof());
+  ds.Next();
+  EXPECT_TRUE(ds.Eof());
+  EXPECT_FALSE(ds.Bof());
+  ds.Prior();
+  EXPECT_FALSE(ds.Eof());
+  EXPECT_TRUE(ds.Bof());
   try {
     ds.FieldByName("DVONBEKEND");
     FAIL() << "no error";
@@ -225,8 +219,8 @@ TEST_F(ClientDataSetTest, NullFieldsReadAsEmptyZeroOrDateZero) {
 }
 
 TEST_F(ClientDataSetTest, KeysReadBackAreThisSessionsOwnWhileOthersInsert) {
-  TModule mine(*database_);
-  TModule other(*database_);
+  TModule mine(Database());
+  TModule other(Database());
   EXPECT_EQ(mine.Session.LastInsertKey("TBOMGVERGUNNING"), std::nullopt);
 
   // A statement insert through a dataset, as the case creation runs it.
@@ -242,9 +236,9 @@ TEST_F(ClientDataSetTest, KeysReadBackAreThisSessionsOwnWhileOthersInsert) {
   TClientDataSet theirs(other.Session, "QryTemp");
   theirs.SetCommandText("insert into tbomgvergunning (dvzaakcode) values ('W-2')");
   theirs.Execute();
-  EXPECT_EQ(database_->Sql("select max(dnkey) from tbomgvergunning").Rows[0][0].Int, *other.Session.LastInsertKey("tbomgvergunning"));
+  EXPECT_EQ(Database().Sql("select max(dnkey) from tbomgvergunning").Rows[0][0].Int, *other.Session.LastInsertKey("tbomgvergunning"));
   EXPECT_EQ(mine.Session.LastInsertKey("TBOMGVERGUNNING"), firstKey);
-  EXPECT_EQ(database_->Sql("select dvzaakcode from tbomgvergunning where dnkey = " + std::to_string(*firstKey)).Rows[0][0].Text,
+  EXPECT_EQ(Database().Sql("select dvzaakcode from tbomgvergunning where dnkey = " + std::to_string(*firstKey)).Rows[0][0].Text,
             "W-1");
 
   // A failed insert leaves no key to read back.
@@ -257,13 +251,13 @@ TEST_F(ClientDataSetTest, KeysReadBackAreThisSessionsOwnWhileOthersInsert) {
   qry.SetCommandText("insert into tbadm_database_info (databaseversie) values ('9.9.9')");
   EXPECT_EQ(qry.Execute(), 1);
   EXPECT_EQ(mine.Session.LastInsertKey("tbadm_database_info"), std::nullopt);
-  database_->Sql("delete from tbadm_database_info where databaseversie = '9.9.9'");
+  Database().Sql("delete from tbadm_database_info where databaseversie = '9.9.9'");
 }
 
 TEST_F(ClientDataSetTest, ParametersAreBoundByNameAndMustHaveAValue) {
-  database_->Sql("insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dvomschrijving) values "
+  Database().Sql("insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dvomschrijving) values "
                  "(41, 2, 'N', 'twee'), (41, 1, 'N', 'een'), (42, 1, 'N', 'ander')");
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet items(m.Session, "TblProcItems");
   items.SetCommandText(
       "select * from TBPROCITEMS where DnKeyProcedures = :nKeyProc order by DVVOORWAARDEJN ASC, DNVOLGNR ASC");
@@ -283,9 +277,9 @@ TEST_F(ClientDataSetTest, ParametersAreBoundByNameAndMustHaveAValue) {
 }
 
 TEST_F(ClientDataSetTest, FilterHidesRowsAndCalculatedFieldsFollowEachRow) {
-  database_->Sql("insert into tbchkitbeheer (dnkeychecklistnaam, dvitem, ddvervaldatum) values "
+  Database().Sql("insert into tbchkitbeheer (dnkeychecklistnaam, dvitem, ddvervaldatum) values "
                  "(7, 'gisteren', now()::date - 1), (7, 'vandaag', now()::date), (7, 'zonder', null)");
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet ds(m.Session, "TblCheckItemsBeheer");
   ds.SetCommandText("select * from tbchkitbeheer where dnkeychecklistnaam = 7 order by dnkey");
   ds.AddCalculatedField("Lengte", TFieldType::Integer);
@@ -316,11 +310,11 @@ TEST_F(ClientDataSetTest, FilterHidesRowsAndCalculatedFieldsFollowEachRow) {
   ds.Post();
   EXPECT_EQ(ds.FieldByName("Lengte").AsInteger(), 11);
   EXPECT_EQ(ds.ApplyUpdates(0), 0);
-  EXPECT_EQ(database_->Sql("select count(*) from tbchkitbeheer where dvitem = 'eergisteren'").Rows[0][0].Int, 1);
+  EXPECT_EQ(Database().Sql("select count(*) from tbchkitbeheer where dvitem = 'eergisteren'").Rows[0][0].Int, 1);
 }
 
 TEST_F(ClientDataSetTest, WithoutWriteBackChangesWaitInTheChangeLog) {
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet werk(m.Session, "TblCheckItemsWerk");
   werk.SetCommandText("select * from TbChkItWerk where dnkey = 1");
   werk.Open();
@@ -334,10 +328,10 @@ TEST_F(ClientDataSetTest, WithoutWriteBackChangesWaitInTheChangeLog) {
   werk.FieldByName("DVITEM").SetAsString("tweede");
   werk.Post();
   EXPECT_EQ(werk.ChangeCount(), 2);
-  EXPECT_EQ(database_->Sql("select count(*) from tbchkitwerk").Rows[0][0].Int, 0);
+  EXPECT_EQ(Database().Sql("select count(*) from tbchkitwerk").Rows[0][0].Int, 0);
   EXPECT_EQ(werk.ApplyUpdates(-1), 0);
   EXPECT_EQ(werk.ChangeCount(), 0);
-  EXPECT_EQ(database_->Sql("select string_agg(dvitem || coalesce(dlstatus, '-'), ',' order by dnkey) from tbchkitwerk")
+  EXPECT_EQ(Database().Sql("select string_agg(dvitem || coalesce(dlstatus, '-'), ',' order by dnkey) from tbchkitwerk")
                 .Rows[0][0].Text,
             "controleN,tweede-");
 
@@ -350,7 +344,7 @@ TEST_F(ClientDataSetTest, WithoutWriteBackChangesWaitInTheChangeLog) {
 }
 
 TEST_F(ClientDataSetTest, PersistentFieldsMustAllBeDelivered) {
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet steps(m.Session, "QryTstappen");
   steps.AddPersistentField("DNVOLGNR", TFieldType::Integer);
   steps.AddPersistentField("DVTERMIJNOMSCHRIJVING", TFieldType::String, 40);
@@ -365,6 +359,13 @@ TEST_F(ClientDataSetTest, PersistentFieldsMustAllBeDelivered) {
   steps.Open();
   EXPECT_EQ(steps.FieldCount(), 2u);
   EXPECT_EQ(steps.FindField("dnkey"), nullptr);
+  // A whole-number field over a column with a fraction reads it rounded.
+  steps.Close();
+  steps.AddPersistentField("DNTERMIJNJA", TFieldType::Integer);
+  Database().Sql("insert into tbtermijnbewstappen (dnvolgnr, dvtermijnomschrijving, dntermijnja) values (3, 'stap', 6.00)");
+  steps.Open();
+  EXPECT_EQ(steps.FieldByName("DNTERMIJNJA").AsInteger(), 6);
+  EXPECT_EQ(steps.FieldByName("DNVOLGNR").AsString(), "3");
   steps.Append();
   steps.FieldByName("DVTERMIJNOMSCHRIJVING").SetAsString(std::string(45, 'x'));
   EXPECT_EQ(steps.FieldByName("DVTERMIJNOMSCHRIJVING").AsString().size(), 40u);
@@ -372,7 +373,7 @@ TEST_F(ClientDataSetTest, PersistentFieldsMustAllBeDelivered) {
 }
 
 TEST_F(ClientDataSetTest, PostgreSqlTableNameRuleBeforeOpen) {
-  TModule m(*database_);
+  TModule m(Database());
   TClientDataSet ds(m.Session, "TblTbWorker");
   ds.BeforeOpen = [](TClientDataSet& d) { d.SetCommandText(TabelnaamKleineLetters(d.CommandText())); };
   ds.SetCommandText("select *\r\nfrom TbContactAdressen\r\nwhere DnKey = -1");

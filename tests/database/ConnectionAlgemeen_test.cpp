@@ -116,21 +116,13 @@ TEST(OdbcConnectionStringValue, BracesValuesThatWouldBreakTheText) {
   EXPECT_EQ(OdbcConnectionStringValue(""), "{}");
 }
 
-class MaakConnectieTest : public ::testing::Test {
+class MaakConnectieTest : public TDatabaseSuite<MaakConnectieTest> {
  protected:
-  static void SetUpTestSuite() { database_ = new TTestDatabase("maakconnectie"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  static TTestDatabase* database_;
 };
-
-TTestDatabase* MaakConnectieTest::database_ = nullptr;
 
 TEST_F(MaakConnectieTest, OpensWithTheUserAsWrittenOrElseTheDecipheredOne) {
   for (const bool enciphered : {false, true}) {
-    TConnectieGegevens g = database_->Gegevens();
+    TConnectieGegevens g = Database().Gegevens();
     if (enciphered) g.UserAsWritten = "9F3A0C77";
     TLogLines log;
     TSQLConnection connection;
@@ -146,11 +138,11 @@ TEST_F(MaakConnectieTest, OpensWithTheUserAsWrittenOrElseTheDecipheredOne) {
 }
 
 TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
-  TConnectieGegevens wrongPassword = database_->Gegevens();
+  TConnectieGegevens wrongPassword = Database().Gegevens();
   wrongPassword.Password = "wrong";
-  TConnectieGegevens unknownDriver = database_->Gegevens();
+  TConnectieGegevens unknownDriver = Database().Gegevens();
   unknownDriver.Driver = "Oracle";
-  TConnectieGegevens noServer = database_->Gegevens();
+  TConnectieGegevens noServer = Database().Gegevens();
   noServer.Port = 1;  // nothing listens there
   const struct {
     const char* what;
@@ -182,7 +174,7 @@ TEST_F(MaakConnectieTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
   socklen_t length = sizeof address;
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
 
-  TConnectieGegevens silent = database_->Gegevens();
+  TConnectieGegevens silent = Database().Gegevens();
   silent.Port = ntohs(address.sin_port);
   TSQLConnection connection;
   connection.ConnectTimeoutSeconds = 2;

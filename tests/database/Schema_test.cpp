@@ -5,20 +5,12 @@
 
 namespace {
 
-class SchemaTest : public ::testing::Test {
+class SchemaTest : public TDatabaseSuite<SchemaTest> {
  protected:
-  static void SetUpTestSuite() { database_ = new TTestDatabase("schema"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  static TTestDatabase* database_;
 };
 
-TTestDatabase* SchemaTest::database_ = nullptr;
-
 TEST_F(SchemaTest, DatabaseIsUtf8WithByteOrderAndListsItsViews) {
-  const TDbResult settings = database_->Sql(
+  const TDbResult settings = Database().Sql(
       "select pg_encoding_to_char(encoding), datcollate, datctype from pg_database where datname = current_database()");
   EXPECT_EQ(settings.Rows[0][0].Text, "UTF8");
   EXPECT_EQ(settings.Rows[0][1].Text, "C");
@@ -29,22 +21,22 @@ TEST_F(SchemaTest, DatabaseIsUtf8WithByteOrderAndListsItsViews) {
                          "VWBOUWVERGOBJSTRSP",  "VWOVVERGSTRAAT",     "VWHANDHSTRAAT",      "VWHORECAVERGSTRAAT",
                          "VWMILINROBJSTRAAT",   "VWMILVERGOBJSTRAAT", "VWOMGVERGOBJSTRAAT", "VWFRMACTIEFINBEHBIJ"};
   for (const char* view : views) {
-    EXPECT_EQ(database_->Sql(std::string("Select DvNaam from VWADM_VIEWS where Upper(DvNaam) = '") + view + "'").Rows.size(),
+    EXPECT_EQ(Database().Sql(std::string("Select DvNaam from VWADM_VIEWS where Upper(DvNaam) = '") + view + "'").Rows.size(),
               1u)
         << view;
   }
 }
 
 TEST_F(SchemaTest, VersionRowIsSettable) {
-  EXPECT_EQ(database_->Sql("select databaseversie from VWADM_DATABASE_INFO").Rows[0][0].Text, "3.1.6");
-  database_->Sql("update tbadm_database_info set databaseversie = '3.1.3'");
-  EXPECT_EQ(database_->Sql("select * from vwadm_database_info").Rows[0][0].Text, "3.1.3");
-  database_->Sql("update tbadm_database_info set databaseversie = '3.1.6'");
+  EXPECT_EQ(Database().Sql("select databaseversie from VWADM_DATABASE_INFO").Rows[0][0].Text, "3.1.6");
+  Database().Sql("update tbadm_database_info set databaseversie = '3.1.3'");
+  EXPECT_EQ(Database().Sql("select * from vwadm_database_info").Rows[0][0].Text, "3.1.3");
+  Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
 }
 
 TEST_F(SchemaTest, NewKeysAreLargerThanEveryKeyAlreadyThere) {
-  database_->Sql("insert into tbcontactadressen (dnkey, dvachternaam) values (500, 'fixture')");
-  const TDbResult added = database_->Sql("insert into TBCONTACTADRESSEN (DVACHTERNAAM) values ('new') returning dnkey");
+  Database().Sql("insert into tbcontactadressen (dnkey, dvachternaam) values (500, 'fixture')");
+  const TDbResult added = Database().Sql("insert into TBCONTACTADRESSEN (DVACHTERNAAM) values ('new') returning dnkey");
   EXPECT_EQ(added.Rows[0][0].Int, 501);
   // Every table the service inserts into gives keys itself.
   const char* tables[] = {"TBINITIALISATIE", "TbTermijnBewStappen", "TbChkItWerk", "TBOMGVERGUNNING",
@@ -52,7 +44,7 @@ TEST_F(SchemaTest, NewKeysAreLargerThanEveryKeyAlreadyThere) {
                           "TbMilVergContactenNN", "TbOmgVergContactenNN", "TBVRIJEVELDEN", "TBMILINRICHTINGEN",
                           "TBCONTACTADRESSEN", "TbKlachten"};
   for (const char* table : tables) {
-    EXPECT_EQ(database_->Sql(std::string("insert into ") + table + " default values returning dnkey").Rows.size(), 1u)
+    EXPECT_EQ(Database().Sql(std::string("insert into ") + table + " default values returning dnkey").Rows.size(), 1u)
         << table;
   }
 }
@@ -85,7 +77,7 @@ TEST_F(SchemaTest, StatementsOfTheServiceRun) {
       "select dvomschrijving, dvvoorletters, dvtussenvoegsel from TbMedewerkers where dvcode = 'AB'",
       "select dnkey from TbCorrespondentie where dvintdoccode = 'x' or dvdmsdoccode = 'x'",
   };
-  for (const char* sql : statements) EXPECT_NO_THROW(database_->Sql(sql)) << sql;
+  for (const char* sql : statements) EXPECT_NO_THROW(Database().Sql(sql)) << sql;
 }
 
 TEST_F(SchemaTest, CaseViewsDeliverTheColumnsTheMessagesRead) {
@@ -108,7 +100,7 @@ TEST_F(SchemaTest, CaseViewsDeliverTheColumnsTheMessagesRead) {
                              "ddaanvraag, ddfataledatum, DVLVOAANVRAAGNR, dvcodeaardbesluit"},
   };
   for (const auto& c : cases) {
-    EXPECT_NO_THROW(database_->Sql(std::string("select ") + c.columns + " from " + c.view + " where dnkey = 1")) << c.view;
+    EXPECT_NO_THROW(Database().Sql(std::string("select ") + c.columns + " from " + c.view + " where dnkey = 1")) << c.view;
   }
 }
 

@@ -2,6 +2,8 @@
 // started, and a fresh database per test suite made from its loaded template.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,4 +72,19 @@ struct TLogLines {
     }
     return false;
   }
+};
+
+// A test suite with a fresh database of its own, made before its first test
+// and dropped after its last: class XTest : public TDatabaseSuite<XTest> {}.
+template <class Derived, class Base = ::testing::Test>
+class TDatabaseSuite : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = std::make_unique<TTestDatabase>(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+  }
+  static void TearDownTestSuite() { database_.reset(); }
+  static TTestDatabase& Database() { return *database_; }
+
+ private:
+  inline static std::unique_ptr<TTestDatabase> database_;
 };
