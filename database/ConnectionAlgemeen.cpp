@@ -17,7 +17,7 @@ const std::vector<std::string>& CommonParams() {
 bool IsOracle(TDatabaseType type) { return type == TDatabaseType::Oracle || type == TDatabaseType::OracleNet; }
 
 bool IsPostgreSQL(TDatabaseType type) {
-  return type == TDatabaseType::PostgreSQL || type == TDatabaseType::PostgreSQLDevart;
+  return type == TDatabaseType::PostgreSQL || type == TDatabaseType::PostgreSQLSsl;
 }
 
 void SchrijfLog(const TLogSink& log, int level, const std::string& text) {
@@ -105,7 +105,7 @@ TDatabaseType BepaalDatabaseType(std::string_view driverCode, const TLogSink& lo
   if (code == "ORA NET") return TDatabaseType::OracleNet;
   if (code == "SQL" || code == "MSS") return TDatabaseType::SqlServer;
   if (code == "PGS") return TDatabaseType::PostgreSQL;
-  if (code == "PGR") return TDatabaseType::PostgreSQLDevart;
+  if (code == "PGR") return TDatabaseType::PostgreSQLSsl;
   return TDatabaseType::Onbekend;
 }
 
@@ -166,7 +166,7 @@ bool ZetConnectieParameters(TSQLConnection& connection, const TConnectieGegevens
       names("PGEConnection", "PostgreSQL", "getSQLDriverPOSTGRESQL", "dbexppge.dll", "libpq.dll");
       connection.SetParam("DataBase", g.Host + ":" + port + "/" + g.Database);
       break;
-    case TDatabaseType::PostgreSQLDevart:
+    case TDatabaseType::PostgreSQLSsl:
       names("Devart PostgreSQL", "PostgreSQL", "getSQLDriverPostgreSQL", "dbexppgsql.dll", "not used");
       connection.SetParam("DataBase", g.Host + "/" + g.Database);
       connection.SetParam("SSLMode", "REQUIRE");

@@ -18,7 +18,7 @@ enum class TDatabaseType : std::int8_t {
   OracleNet = 1,     // Oracle, direct
   SqlServer = 2,
   PostgreSQL = 3,
-  PostgreSQLDevart = 4,
+  PostgreSQLSsl = 4,  // PostgreSQL, TLS required
 };
 
 bool IsOracle(TDatabaseType type);
@@ -89,7 +89,7 @@ class TSQLConnection {
 std::vector<std::string> DesignTimeParams();
 
 // "Ora", "Ora TNS" -> Oracle; "Ora NET" -> OracleNet; "sql", "MSS" ->
-// SqlServer; "PGS" -> PostgreSQL; "PGR" -> PostgreSQLDevart (any case);
+// SqlServer; "PGS" -> PostgreSQL; "PGR" -> PostgreSQLSsl (any case);
 // anything else Onbekend. Logs the driver code at level 3.
 TDatabaseType BepaalDatabaseType(std::string_view driverCode, const TLogSink& log = {});
 

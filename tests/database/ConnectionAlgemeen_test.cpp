@@ -3,9 +3,6 @@
 #include "ConnectionAlgemeen.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
@@ -21,7 +18,7 @@ TEST(BepaalDatabaseType, MapsDriverCodesWithoutRegardToCase) {
       {"Ora", TDatabaseType::Oracle},          {"ora", TDatabaseType::Oracle},
       {"Ora TNS", TDatabaseType::Oracle},      {"ORA NET", TDatabaseType::OracleNet},
       {"sql", TDatabaseType::SqlServer},       {"MSS", TDatabaseType::SqlServer},
-      {"PGS", TDatabaseType::PostgreSQL},      {"pgr", TDatabaseType::PostgreSQLDevart},
+      {"PGS", TDatabaseType::PostgreSQL},      {"pgr", TDatabaseType::PostgreSQLSsl},
       {"Oracle", TDatabaseType::Onbekend},     {" Ora", TDatabaseType::Onbekend},
       {"", TDatabaseType::Onbekend},
   };
@@ -36,9 +33,9 @@ TConnectieGegevens Sample() {
   TConnectieGegevens g;
   g.Host = "dbhost";
   g.Port = 1521;
-  g.Database = "LUMO";
+  g.Database = "APPDB";
   g.UserAsWritten = "A1B2C3";
-  g.User = "lumo";
+  g.User = "appuser";
   g.Password = "p;w}d";
   return g;
 }
@@ -61,43 +58,43 @@ TEST(ZetConnectieParameters, ComposesEachVendor) {
   EXPECT_EQ(oracle.ConnectionName, "Oracle( Core Lab)");
   EXPECT_EQ(oracle.VendorLib, "oci.dll");
   EXPECT_EQ(oracle.Params, with({"DatabaseVendor=Oracle", "DriverName=Oracle (Core Lab)"},
-                                {"RowsetSize=350", "DataBase=LUMO", "User_Name=A1B2C3", "Password=p;w}d"}));
-  EXPECT_EQ(oracle.Endpoint.OdbcConnectionString, "Driver={Ora ODBC};DBQ=LUMO;");
+                                {"RowsetSize=350", "DataBase=APPDB", "User_Name=A1B2C3", "Password=p;w}d"}));
+  EXPECT_EQ(oracle.Endpoint.OdbcConnectionString, "Driver={Ora ODBC};DBQ=APPDB;");
 
   TSQLConnection net;
   ASSERT_TRUE(ZetConnectieParameters(net, g, TDatabaseType::OracleNet, drivers));
   EXPECT_EQ(net.GetDriverFunc, "getSQLDriverORANET");
   EXPECT_EQ(net.VendorLib, "dbexpoda.DLL");
   EXPECT_EQ(net.Params, with({"DriverName=Oracle NET (Core Lab)"},
-                             {"DataBase=dbhost:1521:LUMO", "User_Name=A1B2C3", "Password=p;w}d"}));
+                             {"DataBase=dbhost:1521:APPDB", "User_Name=A1B2C3", "Password=p;w}d"}));
   EXPECT_EQ(net.Endpoint.Dialect, TSqlDialect::Oracle);
 
   TSQLConnection mss;
   ASSERT_TRUE(ZetConnectieParameters(mss, g, TDatabaseType::SqlServer, drivers));
-  EXPECT_EQ(mss.ParamValue("database"), "dbhost/LUMO");
+  EXPECT_EQ(mss.ParamValue("database"), "dbhost/APPDB");
   EXPECT_EQ(mss.Params.front(), "DriverName=SQLServer)");
-  EXPECT_EQ(mss.Endpoint.OdbcConnectionString, "Driver={MS ODBC};Server=dbhost;Database=LUMO;");
+  EXPECT_EQ(mss.Endpoint.OdbcConnectionString, "Driver={MS ODBC};Server=dbhost;Database=APPDB;");
   TConnectieGegevens withInstance = g;
   withInstance.Instance = "SQLEXPRESS";
   ASSERT_TRUE(ZetConnectieParameters(mss, withInstance, TDatabaseType::SqlServer, drivers));
-  EXPECT_EQ(mss.ParamValue("DataBase"), "dbhost\\SQLEXPRESS/LUMO");
-  EXPECT_EQ(mss.Endpoint.OdbcConnectionString, "Driver={MS ODBC};Server=dbhost\\SQLEXPRESS;Database=LUMO;");
+  EXPECT_EQ(mss.ParamValue("DataBase"), "dbhost\\SQLEXPRESS/APPDB");
+  EXPECT_EQ(mss.Endpoint.OdbcConnectionString, "Driver={MS ODBC};Server=dbhost\\SQLEXPRESS;Database=APPDB;");
 
   TSQLConnection pgs;
   ASSERT_TRUE(ZetConnectieParameters(pgs, g, TDatabaseType::PostgreSQL, drivers));
   EXPECT_EQ(pgs.ConnectionName, "PGEConnection");
   EXPECT_EQ(pgs.VendorLib, "libpq.dll");
   std::vector<std::string> design = DesignTimeParams();
-  design[design.size() - 3] = "DataBase=dbhost:1521/LUMO";
+  design[design.size() - 3] = "DataBase=dbhost:1521/APPDB";
   design[design.size() - 2] = "User_Name=A1B2C3";
   design[design.size() - 1] = "Password=p;w}d";
   EXPECT_EQ(pgs.Params, design);
   EXPECT_EQ(pgs.Endpoint.SslMode, "");
 
   TSQLConnection pgr;
-  ASSERT_TRUE(ZetConnectieParameters(pgr, g, TDatabaseType::PostgreSQLDevart, drivers));
+  ASSERT_TRUE(ZetConnectieParameters(pgr, g, TDatabaseType::PostgreSQLSsl, drivers));
   EXPECT_EQ(pgr.VendorLib, "not used");
-  EXPECT_EQ(pgr.ParamValue("DataBase"), "dbhost/LUMO");
+  EXPECT_EQ(pgr.ParamValue("DataBase"), "dbhost/APPDB");
   EXPECT_EQ(pgr.ParamValue("SSLMode"), "REQUIRE");
   EXPECT_EQ(pgr.ParamValue("Port"), "1521");
   EXPECT_EQ(pgr.Endpoint.SslMode, "require");
@@ -163,19 +160,9 @@ TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
 }
 
 TEST_F(MaakConnectieTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
-  // A socket that accepts connections in the kernel but never speaks.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
+  const TSilentServer server;
   TConnectieGegevens silent = Database().Gegevens();
-  silent.Port = ntohs(address.sin_port);
+  silent.Port = server.Port();
   TSQLConnection connection;
   connection.ConnectTimeoutSeconds = 2;
   const auto start = std::chrono::steady_clock::now();
@@ -183,7 +170,6 @@ TEST_F(MaakConnectieTest, ServerThatNeverAnswersIsGivenUpAfterTheTimeOut) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   // Two attempts of two seconds each, with room for a slow machine; no hang.
   EXPECT_LT(seconds.count(), 20);
-  close(listener);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // unixODBC through PostgreSQL's ODBC driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <regex>
+
 #include "DbConnection.h"
 #include "TestDatabase.h"
 
@@ -109,6 +112,28 @@ TEST_P(DbConnectionTest, DroppedConnectionFailsCleanly) {
   EXPECT_FALSE(c->Connected());
   EXPECT_THROW(c->Run("select 1", {}), EDatabaseError);
   c->Close();
+}
+
+TEST_P(DbConnectionTest, WrongPasswordAndSilentServerFailWithoutHanging) {
+  const TSilentServer server;
+  const std::string silentPort = std::to_string(server.Port());
+
+  TConnectParams wrong = Odbc() ? Database().OdbcParams() : Database().Params(true);
+  wrong.Password = "wrong";
+  TConnectParams silent = Odbc() ? Database().OdbcParams() : Database().Params(true);
+  silent.Port = server.Port();
+  silent.OdbcConnectionString = std::regex_replace(silent.OdbcConnectionString, std::regex("Port=[0-9]+"), "Port=" + silentPort);
+  silent.ConnectTimeoutSeconds = 2;
+  for (const TConnectParams& params : {wrong, silent}) {
+    auto c = Odbc() ? CreateOdbcConnection() : CreatePgConnection();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c->Open(params));
+    EXPECT_FALSE(c->Connected());
+    EXPECT_FALSE(c->LastError().empty());
+    EXPECT_THROW(c->Run("select 1", {}), EDatabaseError);
+    // Bounded by the connect time-out, with room for a slow machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, DbConnectionTest, ::testing::Values(false, true),

@@ -53,6 +53,21 @@ class TTestDatabase {
   std::unique_ptr<TDbConnection> admin_;
 };
 
+// A TCP port on 127.0.0.1 that accepts connections in the kernel but never
+// speaks: a server that hangs.
+class TSilentServer {
+ public:
+  TSilentServer();
+  ~TSilentServer();
+  TSilentServer(const TSilentServer&) = delete;
+  TSilentServer& operator=(const TSilentServer&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
 // Collects log lines of the database layer.
 struct TLogLines {
   struct TLine {
