@@ -189,8 +189,26 @@ class TOdbcConnection final : public TDbConnection {
   void Bind(SQLHSTMT statement, SQLUSMALLINT number, const TDbValue& value, TBoundParameter& bound) {
     SQLRETURN rc;
     if (value.Null) {
+      // A NULL keeps the type of its value, so that the server accepts it
+      // for a column of that type.
       bound.Indicator = SQL_NULL_DATA;
-      rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+      SQLSMALLINT cType = SQL_C_CHAR;
+      SQLSMALLINT sqlType = SQL_VARCHAR;
+      SQLULEN size = 1;
+      SQLSMALLINT digits = 0;
+      if (value.Type == TFieldType::Integer || value.Type == TFieldType::LargeInt) {
+        cType = SQL_C_SBIGINT;
+        sqlType = SQL_BIGINT;
+      } else if (value.Type == TFieldType::Float) {
+        cType = SQL_C_DOUBLE;
+        sqlType = SQL_DOUBLE;
+      } else if (value.Type == TFieldType::DateTime) {
+        cType = SQL_C_TYPE_TIMESTAMP;
+        sqlType = SQL_TYPE_TIMESTAMP;
+        size = 29;
+        digits = 9;
+      }
+      rc = SQLBindParameter(statement, number, SQL_PARAM_INPUT, cType, sqlType, size, digits, nullptr, 0,
                             &bound.Indicator);
     } else if ((value.Type == TFieldType::Integer || value.Type == TFieldType::LargeInt) && !value.Decimal) {
       bound.Int = value.Int;

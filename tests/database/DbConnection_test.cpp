@@ -99,6 +99,13 @@ TEST_P(DbConnectionTest, ReadValuesBindBackExactly) {
   const TDbResult found =
       c->Run("select count(*) from tbsoorten where dvtekst = " + tag + " and " + where, {row[0], row[1], row[2], row[3]});
   EXPECT_EQ(found.Rows[0][0].Int, 1);
+  // NULL parameters of each type are taken for columns of that type.
+  const TDbResult nulls = c->Run("update tbsoorten set dnaantal = " + Marker(*c, 1) + ", dfwaarde = " + Marker(*c, 2) +
+                                     ", dddatum = " + Marker(*c, 3) + ", dvkort = " + Marker(*c, 4) +
+                                     " where dvtekst = 'no such row'",
+                                 {TDbValue::MakeNull(TFieldType::Integer), TDbValue::MakeNull(TFieldType::Float),
+                                  TDbValue::MakeNull(TFieldType::DateTime), TDbValue::MakeNull()});
+  EXPECT_EQ(nulls.RowsAffected, 0);
   const TDbResult changed = c->Run("update tbsoorten set dvkort = 'x' where dvtekst = " + tag + " and " + where, {row[0], row[1], row[2], row[3]});
   EXPECT_EQ(changed.RowsAffected, 1);
 }
