@@ -81,10 +81,6 @@ TDbValue AsFieldType(TDbValue value, const TField& field) {
   return value;
 }
 
-namespace {
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Parameters
 
