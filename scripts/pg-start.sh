@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Starts a throwaway PostgreSQL cluster for the tests and loads the
+# application schema into a template database.
+#
+#   scripts/pg-start.sh STATE_FILE
+#
+# The cluster lives in a new temporary folder, listens on 127.0.0.1 at a free
+# port and on a Unix socket inside that folder. STATE_FILE receives lines
+# KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
+# remove it). Run as root, the server runs as the postgres system user, since
+# the server refuses to run as root.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+state=${1:?usage: pg-start.sh STATE_FILE}
+schema=${TAVA_SCHEMA:-$top/database/schema/application.sql}
+
+bindir=""
+for dir in /usr/lib/postgresql/15/bin $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -Vr); do
+  if [ -x "$dir/initdb" ] && [ -x "$dir/pg_ctl" ]; then bindir=$dir; break; fi
+done
+[ -n "$bindir" ] || { echo "pg-start: no PostgreSQL server found (run scripts/setup.sh)" >&2; exit 1; }
+psql=$bindir/psql
+[ -x "$psql" ] || psql=$(command -v psql)
+
+# Leftovers of an earlier run that was never stopped.
+if [ -f "$state" ]; then "$here/pg-stop.sh" "$state" || true; fi
+
+base=$(mktemp -d "${TMPDIR:-/tmp}/tava-pg.XXXXXX")
+chmod 0711 "$base"
+run=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres: "$base"
+  run=(runuser -u postgres --)
+fi
+as_server() { (cd "$base" && "${run[@]}" "$@"); }
+
+fail() {
+  echo "pg-start: $*" >&2
+  [ -f "$base/server.log" ] && tail -n 20 "$base/server.log" >&2
+  as_server "$bindir/pg_ctl" -D "$base/data" stop -m immediate >/dev/null 2>&1 || true
+  rm -rf "$base"
+  exit 1
+}
+
+as_server "$bindir/initdb" -D "$base/data" -U postgres -E UTF8 --locale=C \
+  --auth-local=trust --auth-host=scram-sha-256 >"$base/initdb.log" 2>&1 \
+  || { cat "$base/initdb.log" >&2; fail "initdb failed"; }
+
+# A free port: try a few random ones, since another process may take a port
+# between the test and the start.
+port=""
+for attempt in 1 2 3 4 5 6 7 8; do
+  candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+  if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
+  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 \
+       -o "-p $candidate -k $base -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+       start >/dev/null 2>&1; then
+    port=$candidate
+    break
+  fi
+done
+[ -n "$port" ] || fail "the server did not start"
+
+user=tava
+password="tava-$RANDOM$RANDOM"
+template=application_template
+sql() { "${run[@]}" "$psql" -X -q -v ON_ERROR_STOP=1 -h "$base" -p "$port" -U postgres "$@"; }
+
+sql -d postgres -c "create role $user login createdb password '$password'" >/dev/null \
+  || fail "cannot create the test role"
+sql -d postgres -c "create database $template owner $user template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'" >/dev/null \
+  || fail "cannot create the template database"
+PGPASSWORD=$password "$psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U "$user" -d "$template" \
+  -f "$schema" >"$base/schema.log" 2>&1 || { cat "$base/schema.log" >&2; fail "the schema did not load"; }
+
+umask 077  # the state file holds the test role's password
+tmp_state="$state.tmp"
+{
+  echo "TAVA_PG_DIR=$base"
+  echo "TAVA_PG_BINDIR=$bindir"
+  echo "TAVA_PG_SOCKET_DIR=$base"
+  echo "TAVA_PG_HOST=127.0.0.1"
+  echo "TAVA_PG_PORT=$port"
+  echo "TAVA_PG_USER=$user"
+  echo "TAVA_PG_PASSWORD=$password"
+  echo "TAVA_PG_TEMPLATE=$template"
+} >"$tmp_state"
+mv "$tmp_state" "$state"
+echo "pg-start: PostgreSQL running on 127.0.0.1:$port and in $base"

@@ -1,0 +1,105 @@
+// Test support: the throwaway PostgreSQL cluster that the test fixture
+// started, and a fresh database per test suite made from its loaded template.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ConnectionAlgemeen.h"
+#include "DataSet.h"
+#include "DbConnection.h"
+
+struct TTestCluster {
+  std::string SocketDir;
+  std::string Host;
+  int Port = 0;
+  std::string User;
+  std::string Password;
+  std::string Template;
+
+  // Read from the state file of the cluster start; raises std::runtime_error
+  // when no cluster runs.
+  static const TTestCluster& Get();
+};
+
+class TTestDatabase {
+ public:
+  // Creates a new database from the template, named after the label.
+  explicit TTestDatabase(std::string_view label);
+  ~TTestDatabase();
+  TTestDatabase(const TTestDatabase&) = delete;
+  TTestDatabase& operator=(const TTestDatabase&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // Connection parameters over the cluster's socket (tcp: over 127.0.0.1).
+  TConnectParams Params(bool tcp = false) const;
+  // The plain values of a web service for this database (PostgreSQL, TCP).
+  TConnectieGegevens Gegevens() const;
+  // A new open libpq connection to this database.
+  std::unique_ptr<TDbConnection> Connect() const;
+  // Parameters for the ODBC client through PostgreSQL's ODBC driver,
+  // registered in a private odbcinst.ini (ODBCSYSINI points at it).
+  TConnectParams OdbcParams() const;
+  // A new open connection of either client.
+  std::unique_ptr<TDbConnection> Connect(bool odbc) const;
+  // Runs statements on a connection of its own; raises on failure.
+  TDbResult Sql(const std::string& sql) const;
+
+ private:
+  std::string name_;
+  std::unique_ptr<TDbConnection> admin_;
+};
+
+// A TCP port on 127.0.0.1 that accepts connections in the kernel but never
+// speaks: a server that hangs.
+class TSilentServer {
+ public:
+  TSilentServer();
+  ~TSilentServer();
+  TSilentServer(const TSilentServer&) = delete;
+  TSilentServer& operator=(const TSilentServer&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// Collects log lines of the database layer.
+struct TLogLines {
+  struct TLine {
+    int Level;
+    std::string Source;
+    std::string Text;
+  };
+  std::vector<TLine> Lines;
+  TLogSink Sink() {
+    return [this](int level, const std::string& source, const std::string& text) {
+      Lines.push_back({level, source, text});
+    };
+  }
+  bool Has(int level, std::string_view source, std::string_view text) const {
+    for (const TLine& line : Lines) {
+      if (line.Level == level && line.Source == source && line.Text == text) return true;
+    }
+    return false;
+  }
+};
+
+// A test suite with a fresh database of its own, made before its first test
+// and dropped after its last: class XTest : public TDatabaseSuite<XTest> {}.
+template <class Derived, class Base = ::testing::Test>
+class TDatabaseSuite : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = std::make_unique<TTestDatabase>(::testing::UnitTest::GetInstance()->current_test_suite()->name());
+  }
+  static void TearDownTestSuite() { database_.reset(); }
+  static TTestDatabase& Database() { return *database_; }
+
+ private:
+  inline static std::unique_ptr<TTestDatabase> database_;
+};
