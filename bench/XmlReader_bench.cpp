@@ -124,7 +124,25 @@ void Write(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The tokenizer alone, to show how reading divides between tokens and tree.
+void Tokenize(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    TViewStream stream(text);
+    TXMLTokenizer tokenizer(stream);
+    std::size_t n = 0;
+    std::string scratch;
+    while (tokenizer.TokenKind() != TXMLTokenKind::EndOfData) {
+      n += tokenizer.TokenView(scratch).size();
+      tokenizer.NextToken();
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(Tokenize, zakLk02_12KB, Small());
 
 BENCHMARK_CAPTURE(Read, zakLk02_12KB, Small());
 BENCHMARK_CAPTURE(ReadPugi, zakLk02_12KB, Small());

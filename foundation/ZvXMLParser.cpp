@@ -106,11 +106,9 @@ std::string DecodeXMLText(std::string_view s) { return DecodeOnce(s, nullptr); }
 std::string TagName(std::string_view token) {
   if (token.empty()) return std::string();
   const std::string_view rest = token.substr(1);
-  std::size_t slash = std::string_view::npos;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == ' ') return std::string(rest.substr(0, i));
-    if (rest[i] == '/' && slash == std::string_view::npos) slash = i;
-  }
+  const std::size_t blank = rest.find(' ');
+  if (blank != std::string_view::npos) return std::string(rest.substr(0, blank));
+  const std::size_t slash = rest.find('/');
   if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
   return rest.empty() ? std::string() : std::string(rest.substr(0, rest.size() - 1));
 }
@@ -153,19 +151,24 @@ void ParseAttributes(std::string_view token, TStringList& params) {
   // Blanks outside double quotes separate the attributes.
   // A blank directly before "=" or before a double quote disappears, so that
   // blanks around "=" are allowed; every other blank ends a line.
-  thread_local std::string text;
-  text.clear();
+  thread_local std::string scratch;
+  std::string& text = scratch;
+  text.assign(attrs);
+  char* out = text.data();
+  std::size_t w = 0;
   bool quoted = false;
-  for (std::size_t k = 0; k < attrs.size(); ++k) {
+  const std::size_t n = attrs.size();
+  for (std::size_t k = 0; k < n; ++k) {
     const char c = attrs[k];
     if (c == '"') quoted = !quoted;
     if (c == ' ' && !quoted) {
-      const char next = k + 1 < attrs.size() ? attrs[k + 1] : '\0';
-      if (next != '=' && next != '"') text.push_back('\n');
+      const char next = k + 1 < n ? attrs[k + 1] : '\0';
+      if (next != '=' && next != '"') out[w++] = '\n';
     } else {
-      text.push_back(c);
+      out[w++] = c;
     }
   }
+  text.resize(w);
 
   // Each line (split at CR LF, CR or LF) once, in order. A value is stored
   // under its name, so that of two lines with one name the first receives
@@ -225,6 +228,8 @@ namespace {
 class TElementText {
  public:
   void Add(std::string_view s) {
+    // A lone final text is counted only when a second text arrives.
+    if (hasSingle_) nonBlank_ = CountNonBlank(single_);
     if (nonBlank_ == 0) {
       parts_.clear();
       unstable_.clear();
@@ -315,7 +320,6 @@ class TElementText {
     std::vector<std::uint32_t> inserted;
     Part part;
     part.text = DecodeOnce(s, &inserted);
-    nonBlank_ += CountNonBlank(part.text);
     bool more = false;
     for (std::uint32_t c : inserted) {
       if (part.text[c] == '>') {
@@ -329,6 +333,7 @@ class TElementText {
       hasSingle_ = true;
       return;
     }
+    nonBlank_ += CountNonBlank(part.text);
     if (more) {
       auto l = std::make_unique<Linked>();
       const auto n = static_cast<std::uint32_t>(part.text.size());
@@ -557,6 +562,7 @@ void TXMLItem::Clear() {
 
 TXMLItem* TXMLItem::New() {
   auto item = std::make_unique<TXMLItem>();
+  if (children_.empty()) children_.reserve(4);
   item->parent_ = this;
   item->parser_ = parser_;
   item->LineBreaks = true;

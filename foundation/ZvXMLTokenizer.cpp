@@ -37,26 +37,58 @@ constexpr TScanTable kToTagStart('<');
 
 std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const TScanTable& table,
                    bool& clean) {
+  const auto* b = reinterpret_cast<const unsigned char*>(buffer);
   std::size_t i = from;
-  while (i < to) {
-    const unsigned char k = table.kind[static_cast<unsigned char>(buffer[i])];
-    if (k == 0) {
-      ++i;
-      continue;
+  while (true) {
+    // Most bytes need no attention: pass them four at a time.
+    while (i + 4 <= to && (table.kind[b[i]] | table.kind[b[i + 1]] | table.kind[b[i + 2]] |
+                           table.kind[b[i + 3]]) == 0) {
+      i += 4;
     }
-    if (k == 1) break;
-    if (k == 2 || (i > 0 && buffer[i - 1] == ' ')) clean = false;
+    while (i < to && table.kind[b[i]] == 0) ++i;
+    if (i >= to) return to;
+    const unsigned char k = table.kind[b[i]];
+    if (k == 1) return i;
+    if (k == 2 || (i > 0 && b[i - 1] == ' ')) clean = false;
     ++i;
   }
-  return i;
+}
+
+// Buffers of parses that have ended, kept per thread for the next one.
+// Only modest buffers are kept, so a thread never holds much.
+class TBufferCache {
+ public:
+  static constexpr std::size_t kKeepUpTo = 1u << 20;
+  std::unique_ptr<char[]> Take(std::size_t size, std::size_t& got) {
+    if (cached_ && cachedSize_ >= size) {
+      got = cachedSize_;
+      return std::move(cached_);
+    }
+    got = size;
+    return std::unique_ptr<char[]>(new char[size]);
+  }
+  void Give(std::unique_ptr<char[]> buffer, std::size_t size) noexcept {
+    if (size <= kKeepUpTo && (!cached_ || size >= cachedSize_)) {
+      cached_ = std::move(buffer);
+      cachedSize_ = size;
+    }
+  }
+
+ private:
+  std::unique_ptr<char[]> cached_;
+  std::size_t cachedSize_ = 0;
+};
+
+TBufferCache& BufferCache() {
+  thread_local TBufferCache cache;
+  return cache;
 }
 
 }  // namespace
 
 TXMLTokenizer::TXMLTokenizer(TStream& stream, std::size_t bufferSize)
     : stream_(stream), capacity_(bufferSize) {
-  allocated_ = PhysicalSize(stream_, capacity_);
-  buffer_.reset(new char[allocated_]);
+  buffer_ = BufferCache().Take(PhysicalSize(stream_, capacity_), allocated_);
   NextToken();
 }
 
@@ -68,6 +100,7 @@ TXMLTokenizer::~TXMLTokenizer() {
     // The stream position only matters to a caller that reads on; a failing
     // seek must not escape a destructor.
   }
+  BufferCache().Give(std::move(buffer_), allocated_);
 }
 
 void TXMLTokenizer::Fail(const char* what) const {
@@ -92,7 +125,7 @@ void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
       buffer_ = std::move(bigger);
       allocated_ = grown;
     }
-    const std::size_t n = stream_.Read(buffer_.get() + dataEnd_, allocated_ - dataEnd_);
+    const std::size_t n = stream_.Read(buffer_.get() + dataEnd_, std::min(allocated_, capacity_) - dataEnd_);
     if (n == 0) {
       streamEnded_ = true;
       break;
@@ -130,10 +163,12 @@ bool TXMLTokenizer::SkipBlanks() {
     const char* b = buffer_.get();
     std::size_t p = position_;
     const std::size_t end = windowEnd_;
+    int lines = 0;
     while (p < end && IsBlank(b[p])) {
-      if (b[p] == '\n') ++lineNumber_;
+      lines += b[p] == '\n';
       ++p;
     }
+    lineNumber_ += lines;
     position_ = p;
     if (p < end) return true;
     if (position_ >= zeroAt_) {
