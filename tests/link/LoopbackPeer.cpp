@@ -295,6 +295,7 @@ TLoopbackServer::TLoopbackServer() {
   socklen_t lengte = sizeof adres;
   if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
       listen(listen_, 64) != 0 || getsockname(listen_, reinterpret_cast<sockaddr*>(&adres), &lengte) != 0) {
+    if (listen_ >= 0) close(listen_);
     throw std::runtime_error("cannot listen on 127.0.0.1");
   }
   port_ = ntohs(adres.sin_port);
