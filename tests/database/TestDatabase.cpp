@@ -101,6 +101,20 @@ TConnectieGegevens TTestDatabase::Gegevens() const {
   return g;
 }
 
+TWebService TTestDatabase::WebService() const {
+  const TConnectieGegevens g = Gegevens();
+  TWebService service;
+  service.Omschrijving = "test";
+  service.Driver = g.Driver;
+  service.Host = g.Host;
+  service.Port = g.Port;
+  service.Database = g.Database;
+  service.UserAsWritten = g.UserAsWritten;
+  service.User = g.User;
+  service.Password = g.Password;
+  return service;
+}
+
 std::unique_ptr<TDbConnection> TTestDatabase::Connect() const { return ConnectTo(Params()); }
 
 namespace {
