@@ -147,6 +147,11 @@ void TFrmDataModule::DataModuleDestroy() {
   }
 }
 
+void TFrmDataModule::ZetDatabaseVersie(const TVersion& versie) {
+  DbVanaf314 = versie.IsMinimaal("3.1.4");
+  DbVanaf316 = versie.IsMinimaal("3.1.6");
+}
+
 void TFrmDataModule::SetLog(TLogSink log) {
   log_ = std::move(log);
   session_.SetLog(log_);

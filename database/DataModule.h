@@ -18,6 +18,7 @@
 
 struct TWebService;
 class TtpvConfiguratie;
+class TVersion;
 
 // A value of the settings table, by the type letter of the lookup: a text
 // (S, L, I), a whole number (N1), a floating-point number (N2) or a date (D);
@@ -87,6 +88,8 @@ class TFrmDataModule {
   // The database version is at least 3.1.4 / 3.1.6 (set by the input check).
   bool DbVanaf314 = false;
   bool DbVanaf316 = false;
+  // Sets both flags from the request's database version.
+  void ZetDatabaseVersie(const TVersion& versie);
   // The ODBC driver names of the Oracle and SQL Server types (host settings).
   TOdbcDriverNames OdbcDrivers;
 

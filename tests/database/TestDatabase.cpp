@@ -88,32 +88,21 @@ TTestDatabase::~TTestDatabase() {
 
 TConnectParams TTestDatabase::Params(bool tcp) const { return ParamsFor(name_, tcp); }
 
-TConnectieGegevens TTestDatabase::Gegevens() const {
-  const TTestCluster& cluster = TTestCluster::Get();
-  TConnectieGegevens g;
-  g.Driver = "PGS";
-  g.Host = cluster.Host;
-  g.Port = cluster.Port;
-  g.Database = name_;
-  g.UserAsWritten = cluster.User;
-  g.User = cluster.User;
-  g.Password = cluster.Password;
-  return g;
-}
-
 TWebService TTestDatabase::WebService() const {
-  const TConnectieGegevens g = Gegevens();
+  const TTestCluster& cluster = TTestCluster::Get();
   TWebService service;
   service.Omschrijving = "test";
-  service.Driver = g.Driver;
-  service.Host = g.Host;
-  service.Port = g.Port;
-  service.Database = g.Database;
-  service.UserAsWritten = g.UserAsWritten;
-  service.User = g.User;
-  service.Password = g.Password;
+  service.Driver = "PGS";
+  service.Host = cluster.Host;
+  service.Port = cluster.Port;
+  service.Database = name_;
+  service.UserAsWritten = cluster.User;
+  service.User = cluster.User;
+  service.Password = cluster.Password;
   return service;
 }
+
+TConnectieGegevens TTestDatabase::Gegevens() const { return ConnectieGegevens(WebService()); }
 
 std::unique_ptr<TDbConnection> TTestDatabase::Connect() const { return ConnectTo(Params()); }
 

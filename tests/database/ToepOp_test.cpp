@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "DataModule.h"
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "Version.h"
@@ -104,6 +105,20 @@ TEST(Version, NumbersReplaceEveryDotByZero) {
     EXPECT_EQ(versie.IsMinimaal(c.gevraagd), c.minimaal) << c.database << " >= " << c.gevraagd;
   }
   EXPECT_FALSE(TVersion().IsMinimaal("3.1.0"));  // nothing read yet
+
+  const struct {
+    const char* database;
+    bool vanaf314, vanaf316;
+  } flags[] = {{"3.1.3", false, false}, {"3.1.4", true, false}, {"3.1.6", true, true}, {"3.1.10", true, true}};
+  for (const auto& c : flags) {
+    TVersion versie;
+    versie.Nummer = TVersion::VersieNummer(c.database);
+    TFrmDataModule dm;
+    dm.SetLog({});
+    dm.ZetDatabaseVersie(versie);
+    EXPECT_EQ(dm.DbVanaf314, c.vanaf314) << c.database;
+    EXPECT_EQ(dm.DbVanaf316, c.vanaf316) << c.database;
+  }
 }
 
 class VersionTest : public TDatabaseSuite<VersionTest> {};
