@@ -171,6 +171,8 @@ bool TFrmDataModule::InitDatamodule(const TWebService& webService) {
     log_(1, kBron, "init datamodule");
     log_(3, kBron, webService.Database);
   }
+  // The datasets never keep a client that a new attempt replaces.
+  session_.Attach(nullptr, TDatabaseType::Onbekend);
   const bool open = MaakConnectie(ConLumo, webService, OdbcDrivers, log_);
   if (open) session_.Attach(&ConLumo.Client(), ConLumo.DatabaseType);
   return open;

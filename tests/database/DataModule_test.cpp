@@ -91,6 +91,12 @@ TEST_F(DataModuleTest, UnknownDriverOrWrongPasswordGivesFalseAndTheLogLine) {
     EXPECT_FALSE(dm.RecordBestaat("select 1"));
     EXPECT_THROW(dm.LeesInitialisatie("Koppeling ZAAK", "Charset", "S"), EDatabaseError);
   }
+  // A data module set up again after a good connection keeps no stale one.
+  TFrmDataModule dm;
+  dm.SetLog({});
+  ASSERT_TRUE(dm.InitDatamodule(Database().WebService()));
+  EXPECT_FALSE(dm.InitDatamodule(wrong));
+  EXPECT_FALSE(dm.RecordBestaat("select 1"));
 }
 
 TEST_F(DataModuleTest, LinesGoToTheProcessLogWithoutCredentials) {
