@@ -1,5 +1,7 @@
 #include "ConnectionAlgemeen.h"
 
+#include "Configuratie.h"
+#include "Log.h"
 #include "SqlText.h"
 
 namespace {
@@ -22,6 +24,28 @@ bool IsPostgreSQL(TDatabaseType type) {
 
 void SchrijfLog(const TLogSink& log, int level, const std::string& text) {
   if (log) log(level, kSource, text);
+}
+
+void SchrijfLog(int level, const std::string& text) { SchrijfLog(ProcesLog(), level, text); }
+
+const TLogSink& ProcesLog() {
+  static const TLogSink sink = [](int level, const std::string& source, const std::string& text) {
+    Log().Write(level, source, text);
+  };
+  return sink;
+}
+
+TConnectieGegevens ConnectieGegevens(const TWebService& webService) {
+  TConnectieGegevens g;
+  g.Driver = webService.Driver;
+  g.Host = webService.Host;
+  g.Port = webService.Port;
+  g.Instance = webService.Instance;
+  g.Database = webService.Database;
+  g.UserAsWritten = webService.UserAsWritten;
+  g.User = webService.User;
+  g.Password = webService.Password;
+  return g;
 }
 
 std::string OdbcConnectionStringValue(std::string_view value) {
@@ -200,4 +224,9 @@ bool MaakConnectie(TSQLConnection& connection, const TConnectieGegevens& gegeven
   SchrijfLog(log, 3, "maak connectie");
   if (!ZetConnectieParameters(connection, gegevens, type, drivers, log)) return false;
   return OpenConnectie(connection, gegevens.User, log);
+}
+
+bool MaakConnectie(TSQLConnection& connection, const TWebService& webService, const TOdbcDriverNames& drivers,
+                   const TLogSink& log) {
+  return MaakConnectie(connection, ConnectieGegevens(webService), drivers, log);
 }

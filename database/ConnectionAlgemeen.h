@@ -12,6 +12,8 @@
 #include "DbConnection.h"
 #include "DbTypes.h"
 
+struct TWebService;
+
 enum class TDatabaseType : std::int8_t {
   Onbekend = -1,
   Oracle = 0,        // through the Oracle client
@@ -84,6 +86,13 @@ class TSQLConnection {
   std::string error_;
 };
 
+// The connection values of a configured web service: the user name as
+// written, the deciphered user name and the deciphered password.
+TConnectieGegevens ConnectieGegevens(const TWebService& webService);
+
+// The process log as a sink of the database layer: each line goes to Log().
+const TLogSink& ProcesLog();
+
 // The parameter list a connection component carries from its design; the
 // PostgreSQL types keep it.
 std::vector<std::string> DesignTimeParams();
@@ -91,24 +100,30 @@ std::vector<std::string> DesignTimeParams();
 // "Ora", "Ora TNS" -> Oracle; "Ora NET" -> OracleNet; "sql", "MSS" ->
 // SqlServer; "PGS" -> PostgreSQL; "PGR" -> PostgreSQLSsl (any case);
 // anything else Onbekend. Logs the driver code at level 3.
-TDatabaseType BepaalDatabaseType(std::string_view driverCode, const TLogSink& log = {});
+TDatabaseType BepaalDatabaseType(std::string_view driverCode, const TLogSink& log = ProcesLog());
 
 // Sets the driver names, libraries and parameters of the type on the
 // connection, and where its client connects. False (and a level-1 log line)
 // for an unknown type.
 bool ZetConnectieParameters(TSQLConnection& connection, const TConnectieGegevens& gegevens, TDatabaseType type,
-                            const TOdbcDriverNames& drivers = {}, const TLogSink& log = {});
+                            const TOdbcDriverNames& drivers = {}, const TLogSink& log = ProcesLog());
 
 // Opens the connection with the user name as set; when that fails, once more
 // with the deciphered user name. The result is whether it is open.
-bool OpenConnectie(TSQLConnection& connection, const std::string& decipheredUserName, const TLogSink& log = {});
+bool OpenConnectie(TSQLConnection& connection, const std::string& decipheredUserName,
+                   const TLogSink& log = ProcesLog());
 
 // Works out the type, sets the parameters and opens the connection.
 bool MaakConnectie(TSQLConnection& connection, const TConnectieGegevens& gegevens,
-                   const TOdbcDriverNames& drivers = {}, const TLogSink& log = {});
+                   const TOdbcDriverNames& drivers = {}, const TLogSink& log = ProcesLog());
+// The same for a configured web service: the user name as written first, then
+// the deciphered one; the password deciphered. Credentials are never logged.
+bool MaakConnectie(TSQLConnection& connection, const TWebService& webService, const TOdbcDriverNames& drivers = {},
+                   const TLogSink& log = ProcesLog());
 
 // A log line of this unit, source "UConnectionAlgemeen".
 void SchrijfLog(const TLogSink& log, int level, const std::string& text);
+void SchrijfLog(int level, const std::string& text);
 
 // A value for an ODBC connection string: braced when it holds ";", "{", "}",
 // "=" or a blank, with "}" doubled inside.

@@ -88,18 +88,21 @@ TTestDatabase::~TTestDatabase() {
 
 TConnectParams TTestDatabase::Params(bool tcp) const { return ParamsFor(name_, tcp); }
 
-TConnectieGegevens TTestDatabase::Gegevens() const {
+TWebService TTestDatabase::WebService() const {
   const TTestCluster& cluster = TTestCluster::Get();
-  TConnectieGegevens g;
-  g.Driver = "PGS";
-  g.Host = cluster.Host;
-  g.Port = cluster.Port;
-  g.Database = name_;
-  g.UserAsWritten = cluster.User;
-  g.User = cluster.User;
-  g.Password = cluster.Password;
-  return g;
+  TWebService service;
+  service.Omschrijving = "test";
+  service.Driver = "PGS";
+  service.Host = cluster.Host;
+  service.Port = cluster.Port;
+  service.Database = name_;
+  service.UserAsWritten = cluster.User;
+  service.User = cluster.User;
+  service.Password = cluster.Password;
+  return service;
 }
+
+TConnectieGegevens TTestDatabase::Gegevens() const { return ConnectieGegevens(WebService()); }
 
 std::unique_ptr<TDbConnection> TTestDatabase::Connect() const { return ConnectTo(Params()); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Configuratie.h"
 #include "ConnectionAlgemeen.h"
 #include "DataSet.h"
 #include "DbConnection.h"
@@ -38,6 +39,9 @@ class TTestDatabase {
   TConnectParams Params(bool tcp = false) const;
   // The plain values of a web service for this database (PostgreSQL, TCP).
   TConnectieGegevens Gegevens() const;
+  // A configured web service for this database (PostgreSQL, TCP), with the
+  // user name written plain.
+  TWebService WebService() const;
   // A new open libpq connection to this database.
   std::unique_ptr<TDbConnection> Connect() const;
   // Parameters for the ODBC client through PostgreSQL's ODBC driver,

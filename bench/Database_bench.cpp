@@ -1,0 +1,131 @@
+// The cost of the data module on a real PostgreSQL server: opening a data
+// module with its connection, posting one row with key read-back through the
+// write-back of a client dataset, and the same insert through plain libpq
+// with RETURNING as the baseline.
+//
+// Without TAVA_PG_STATE the program starts a throwaway cluster of its own
+// with scripts/pg-start.sh and removes it at the end.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "Configuratie.h"
+#include "DataModule.h"
+#include "TestDatabase.h"
+
+namespace {
+
+// The benchmarks' database, made once the cluster runs.
+std::unique_ptr<TTestDatabase> gDatabase;
+
+TTestDatabase& Database() { return *gDatabase; }
+
+void BM_OpenDataModule(benchmark::State& state) {
+  const TWebService service = Database().WebService();
+  for (auto _ : state) {
+    TFrmDataModule dm;
+    if (!dm.InitDatamodule(service)) {
+      state.SkipWithError("cannot connect");
+      break;
+    }
+    benchmark::DoNotOptimize(dm.ConLumo.Connected());
+  }
+}
+BENCHMARK(BM_OpenDataModule)->Unit(benchmark::kMillisecond);
+
+void BM_PostRowWithKeyReadBack(benchmark::State& state) {
+  TFrmDataModule dm;
+  if (!dm.InitDatamodule(Database().WebService())) {
+    state.SkipWithError("cannot connect");
+    return;
+  }
+  TClientDataSet& ds = dm.TblTbWorker;
+  ds.SetCommandText("select * from TBCONTACTADRESSEN where DnKey = -1");
+  ds.Open();
+  int n = 0;
+  for (auto _ : state) {
+    ds.Append();
+    ds.FieldByName("DVACHTERNAAM").SetAsString("Jansen");
+    ds.FieldByName("DVVOORLETTERS").SetAsString("J.P.");
+    ds.Post();
+    benchmark::DoNotOptimize(dm.GeefSleutel("TBCONTACTADRESSEN"));
+    if (++n % 500 == 0) {
+      // A worker's dataset holds a few rows; keep this one as small.
+      state.PauseTiming();
+      ds.Close();
+      ds.Open();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_PostRowWithKeyReadBack)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainLibpqInsertReturning(benchmark::State& state) {
+  const TConnectParams p = Database().Params(true);
+  const std::string port = std::to_string(p.Port);
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
+  const char* values[] = {p.Host.c_str(), port.c_str(), p.Database.c_str(), p.User.c_str(), p.Password.c_str(),
+                          "WIN1252", nullptr};
+  PGconn* conn = PQconnectdbParams(keys, values, 0);
+  if (PQstatus(conn) != CONNECTION_OK) {
+    state.SkipWithError("cannot connect");
+    PQfinish(conn);
+    return;
+  }
+  const char* sql = "insert into tbcontactadressen (dvachternaam, dvvoorletters) values ($1, $2) returning dnkey";
+  const char* params[] = {"Jansen", "J.P."};
+  for (auto _ : state) {
+    PGresult* result = PQexecParams(conn, sql, 2, nullptr, params, nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+      state.SkipWithError(PQresultErrorMessage(result));
+      PQclear(result);
+      break;
+    }
+    benchmark::DoNotOptimize(std::atoi(PQgetvalue(result, 0, 0)));
+    PQclear(result);
+  }
+  PQfinish(conn);
+}
+BENCHMARK(BM_PlainLibpqInsertReturning)->Unit(benchmark::kMicrosecond);
+
+// Runs a throwaway cluster for the length of the program unless one is given.
+class TBenchCluster {
+ public:
+  TBenchCluster() {
+    const char* given = std::getenv("TAVA_PG_STATE");
+    if (given != nullptr && std::filesystem::exists(given)) return;
+    state_ = TAVA_PG_STATE_FILE;
+    const std::string start = "TAVA_SCHEMA='" + std::string(TAVA_SCHEMA_FILE) + "' '" + TAVA_SOURCE_DIR +
+                              "/scripts/pg-start.sh' '" + state_ + "' >/dev/null";
+    if (std::system(start.c_str()) != 0) throw std::runtime_error("cannot start the test cluster");
+    setenv("TAVA_PG_STATE", state_.c_str(), 1);
+  }
+  ~TBenchCluster() {
+    if (state_.empty()) return;
+    const std::string stop = "'" + std::string(TAVA_SOURCE_DIR) + "/scripts/pg-stop.sh' '" + state_ + "' >/dev/null";
+    if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "could not stop the test cluster\n");
+  }
+  TBenchCluster(const TBenchCluster&) = delete;
+  TBenchCluster& operator=(const TBenchCluster&) = delete;
+
+ private:
+  std::string state_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const TBenchCluster cluster;
+  gDatabase = std::make_unique<TTestDatabase>("bench");
+  benchmark::RunSpecifiedBenchmarks();
+  gDatabase.reset();
+  benchmark::Shutdown();
+  return 0;
+}
