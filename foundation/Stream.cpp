@@ -5,12 +5,33 @@
 #include <cstring>
 #include <stdexcept>
 
-std::size_t TMemoryStream::Read(char* buffer, std::size_t count) {
-  if (position_ >= data_.size()) return 0;
-  const std::size_t n = std::min(count, data_.size() - position_);
-  std::memcpy(buffer, data_.data() + position_, n);
-  position_ += n;
+namespace {
+
+// Reading and seeking over bytes held in memory, shared by the memory
+// streams.
+std::size_t ReadBytes(std::string_view data, std::size_t& position, char* buffer, std::size_t count) {
+  if (position >= data.size()) return 0;
+  const std::size_t n = std::min(count, data.size() - position);
+  std::memcpy(buffer, data.data() + position, n);
+  position += n;
   return n;
+}
+
+std::int64_t SeekBytes(std::size_t size, std::size_t& position, std::int64_t offset,
+                       TStream::TSeekOrigin origin) {
+  std::int64_t base = 0;
+  if (origin == TStream::TSeekOrigin::Current) base = static_cast<std::int64_t>(position);
+  if (origin == TStream::TSeekOrigin::End) base = static_cast<std::int64_t>(size);
+  const std::int64_t target = base + offset;
+  if (target < 0) throw std::out_of_range("Stream seek before its start");
+  position = static_cast<std::size_t>(target);
+  return target;
+}
+
+}  // namespace
+
+std::size_t TMemoryStream::Read(char* buffer, std::size_t count) {
+  return ReadBytes(data_, position_, buffer, count);
 }
 
 void TMemoryStream::Write(const char* buffer, std::size_t count) {
@@ -21,13 +42,7 @@ void TMemoryStream::Write(const char* buffer, std::size_t count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  std::int64_t base = 0;
-  if (origin == TSeekOrigin::Current) base = static_cast<std::int64_t>(position_);
-  if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(data_.size());
-  const std::int64_t target = base + offset;
-  if (target < 0) throw std::out_of_range("Stream seek before its start");
-  position_ = static_cast<std::size_t>(target);
-  return target;
+  return SeekBytes(data_.size(), position_, offset, origin);
 }
 
 std::string TMemoryStream::TakeData() {
@@ -42,11 +57,7 @@ void TMemoryStream::Clear() {
 }
 
 std::size_t TViewStream::Read(char* buffer, std::size_t count) {
-  if (position_ >= data_.size()) return 0;
-  const std::size_t n = std::min(count, data_.size() - position_);
-  std::memcpy(buffer, data_.data() + position_, n);
-  position_ += n;
-  return n;
+  return ReadBytes(data_, position_, buffer, count);
 }
 
 void TViewStream::Write(const char*, std::size_t) {
@@ -54,13 +65,7 @@ void TViewStream::Write(const char*, std::size_t) {
 }
 
 std::int64_t TViewStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  std::int64_t base = 0;
-  if (origin == TSeekOrigin::Current) base = static_cast<std::int64_t>(position_);
-  if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(data_.size());
-  const std::int64_t target = base + offset;
-  if (target < 0) throw std::out_of_range("Stream seek before its start");
-  position_ = static_cast<std::size_t>(target);
-  return target;
+  return SeekBytes(data_.size(), position_, offset, origin);
 }
 
 TFileStream::TFileStream(const std::string& fileName, TMode mode) : name_(fileName) {
