@@ -85,6 +85,17 @@ const std::string& Large() {
   return s;
 }
 
+// The texts as the worker reads them: with the namespace prefixes stripped.
+const std::string& SmallStripped() {
+  static const std::string s = VerwijderPrefixen(Small());
+  return s;
+}
+
+const std::string& LargeStripped() {
+  static const std::string s = VerwijderPrefixen(Large());
+  return s;
+}
+
 void Read(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     TVoskParser p;
@@ -148,9 +159,13 @@ BENCHMARK_CAPTURE(Read, zakLk02_12KB, Small());
 BENCHMARK_CAPTURE(ReadPugi, zakLk02_12KB, Small());
 BENCHMARK_CAPTURE(Write, zakLk02_12KB, Small());
 BENCHMARK_CAPTURE(StripPrefixes, zakLk02_12KB, Small());
+BENCHMARK_CAPTURE(Read, zakLk02_12KB_stripped, SmallStripped());
+BENCHMARK_CAPTURE(ReadPugi, zakLk02_12KB_stripped, SmallStripped());
 BENCHMARK_CAPTURE(Read, message_5MB, Large())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadPugi, message_5MB, Large())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Write, message_5MB, Large())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StripPrefixes, message_5MB, Large())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Read, message_5MB_stripped, LargeStripped())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadPugi, message_5MB_stripped, LargeStripped())->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
