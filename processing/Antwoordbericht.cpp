@@ -1,0 +1,81 @@
+#include "Antwoordbericht.h"
+
+#include "KoppelingWebservice.h"
+#include "Rtl.h"
+
+namespace {
+
+// The prefix of a SOAP envelope: the part of the root's name before its first
+// ":Envelope" (in any case), as written; "soap" when the name has none.
+std::string SoapPrefix(const TXMLItem& root) {
+  const std::size_t at = AnsiFindText(root.Name(), ":ENVELOPE");
+  if (at == std::string::npos) return "soap";
+  return root.Name().substr(0, at);
+}
+
+// The root's first child named Prefix + ":Body", without regard to case.
+TXMLItem* SoapBody(const TXMLItem& root) {
+  return root.ItemOfName(SoapPrefix(root) + ":Body");
+}
+
+bool Bevat(std::string_view code, std::string_view deel) {
+  return AnsiFindText(code, deel) != std::string_view::npos;
+}
+
+}  // namespace
+
+TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
+  if (!FParser) FParser = std::make_unique<TVoskParser>();
+  FParser->SetXML(tekst);  // a text that cannot be read leaves what was read
+  FElement = &FParser->Parser().Root();
+  if (FElement->Name().empty()) return nullptr;
+  const TXMLItem* body = SoapBody(*FElement);
+  if (body == nullptr || body->SubItemCount() == 0) return nullptr;
+  FElement = body->SubItems(0);
+  return FElement;
+}
+
+TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoord) {
+  auto resultaat = TVerwerkingsResultaat::NietHerkend;
+  const std::string zonderPrefixen = VerwijderPrefixen(antwoord);
+  FMelding.clear();
+  FIdentificatie.clear();
+
+  const TXMLItem* bericht = LaadBodyElement(zonderPrefixen);
+  if (bericht == nullptr) return resultaat;
+  FMelding = ItemTekst(bericht, "melding");
+  const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
+
+  if (Bevat(code, "Bv02") || Bevat(code, "Bv03")) resultaat = TVerwerkingsResultaat::Geaccepteerd;
+  if (Bevat(code, "Fo02") || Bevat(code, "Fo03")) resultaat = TVerwerkingsResultaat::Fout;
+  if (Bevat(code, "Du02")) {
+    resultaat = TVerwerkingsResultaat::Geaccepteerd;
+    FIdentificatie = GeefGegenereerdeIdentificatie();
+  }
+  if (Bevat(code, "La01")) {
+    resultaat = TVerwerkingsResultaat::Geaccepteerd;
+    FIdentificatie = GeefAntwoordIdentificatie();
+  }
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjAntwoordbericht::LeesFout(std::string_view foutTekst, std::string& faultCode,
+                                                    std::string& faultString) {
+  const TXMLItem* fault = LaadBodyElement(foutTekst);
+  if (fault != nullptr) {
+    faultCode = ItemTekst(fault, "faultcode");
+    faultString = ItemTekst(fault, "faultstring");
+  }
+  return TVerwerkingsResultaat::Fout;
+}
+
+std::string TObjAntwoordbericht::GeefGegenereerdeIdentificatie() const {
+  const TXMLItem* object = FElement->ItemOfName("zaak");
+  if (object == nullptr) object = FElement->ItemOfName("document");
+  return ItemTekst(object, "identificatie");
+}
+
+std::string TObjAntwoordbericht::GeefAntwoordIdentificatie() const {
+  const TXMLItem* antwoord = FElement->ItemOfName("antwoord");
+  return ItemTekst(antwoord == nullptr ? nullptr : antwoord->ItemOfName("object"), "identificatie");
+}

@@ -1,0 +1,60 @@
+// The reader of the case system's replies to the messages this system posts:
+// an acknowledgement, a fault, a generated identification or the answer to a
+// question, or a SOAP fault delivered as the transport's error text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "VerwerkingsResultaat.h"
+#include "VoskParser.h"
+
+class TObjAntwoordbericht {
+ public:
+  // Created plainly: the reader needs no data module.
+  TObjAntwoordbericht() = default;
+  ~TObjAntwoordbericht() = default;
+  TObjAntwoordbericht(const TObjAntwoordbericht&) = delete;
+  TObjAntwoordbericht& operator=(const TObjAntwoordbericht&) = delete;
+
+  // Judges a reply by the berichtcode in the stuurgegevens of the SOAP Body's
+  // first element, each code tested as a containment without regard to case,
+  // a later match overriding an earlier one:
+  //   Bv02 or Bv03: accepted;  Fo02 or Fo03: fault;
+  //   Du02: accepted, FIdentificatie from zaak (else document);
+  //   La01: accepted, FIdentificatie from antwoord/object;
+  //   none of these: not recognised.
+  // FMelding becomes the text of that element's melding. A reply that is not
+  // XML, or has no Body, or a Body without an element, is not recognised.
+  // Namespace prefixes other than the envelope's own are ignored.
+  TVerwerkingsResultaat LeesAntwoord(std::string_view antwoord);
+
+  // Always a fault. When the error text holds a SOAP fault (an Envelope with
+  // a Body and an element in it), faultCode and faultString become the texts
+  // of that element's faultcode and faultstring (empty when missing);
+  // otherwise they stay as the caller passed them. Prefixes are not stripped.
+  TVerwerkingsResultaat LeesFout(std::string_view foutTekst, std::string& faultCode,
+                                 std::string& faultString);
+
+  // The text of melding in the last reply read.
+  std::string FMelding;
+  // The identification of the last Du02 or La01 reply read.
+  std::string FIdentificatie;
+
+ protected:
+  // The parser of the replies, made on first use and reused by later reads.
+  std::unique_ptr<TVoskParser> FParser;
+  // The element being handled: the reply's root, then the Body's first child.
+  TXMLItem* FElement = nullptr;
+
+ private:
+  // Loads the text and gives the first element of its SOAP Body, or null
+  // when there is no root, no Body or nothing in the Body.
+  TXMLItem* LaadBodyElement(std::string_view tekst);
+  // The identificatie of the zaak of a Du02 reply, or of its document when
+  // there is no zaak.
+  std::string GeefGegenereerdeIdentificatie() const;
+  // The identificatie of antwoord/object of a La01 reply.
+  std::string GeefAntwoordIdentificatie() const;
+};

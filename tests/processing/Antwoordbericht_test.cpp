@@ -1,0 +1,188 @@
+#include "Antwoordbericht.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kNamespaces =
+    " xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    " xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\""
+    " xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\"";
+
+// A reply of the case system: the message element inside a soapenv envelope.
+std::string Envelop(const std::string& bericht) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<soapenv:Envelope") + kNamespaces +
+         "><soapenv:Header/><soapenv:Body>" + bericht + "</soapenv:Body></soapenv:Envelope>";
+}
+
+// A message element with a berichtcode and further content.
+std::string Bericht(const std::string& naam, const std::string& code, const std::string& inhoud = "") {
+  return "<StUF:" + naam + "><StUF:stuurgegevens><StUF:berichtcode>" + code +
+         "</StUF:berichtcode><StUF:zender><StUF:applicatie>ZS</StUF:applicatie></StUF:zender>"
+         "</StUF:stuurgegevens>" +
+         inhoud + "</StUF:" + naam + ">";
+}
+
+const std::string kSoapFault =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+    "<SOAP-ENV:Body><SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+    "<faultstring>Zaaktype onbekend</faultstring>"
+    "<detail><StUF:Fo02Bericht xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\">"
+    "<StUF:stuurgegevens><StUF:berichtcode>Fo02</StUF:berichtcode></StUF:stuurgegevens>"
+    "<StUF:body><StUF:code>StUF058</StUF:code></StUF:body></StUF:Fo02Bericht></detail>"
+    "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+}  // namespace
+
+TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
+  using R = TVerwerkingsResultaat;
+  struct Case {
+    const char* what;
+    std::string reply;
+    R result;
+    std::string melding;
+    std::string identificatie;
+  } cases[] = {
+      {"Bv02 with a melding",
+       Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>ZAAK-2024-0001 caf\xe9</StUF:melding>")),
+       R::Geaccepteerd, "ZAAK-2024-0001 caf\xe9", ""},
+      {"Bv03 in lower case", Envelop(Bericht("Bv03", "bv03")), R::Geaccepteerd, "", ""},
+      {"Fo02 with a melding",
+       Envelop(Bericht("Fo02Bericht", "Fo02", "<StUF:melding>Zaak bestaat al</StUF:melding>")), R::Fout,
+       "Zaak bestaat al", ""},
+      {"Fo03", Envelop(Bericht("Fo03", "Fo03")), R::Fout, "", ""},
+      {"Du02 with a zaak",
+       Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02",
+                       "<ZKN:zaak StUF:entiteittype=\"ZAK\"><ZKN:identificatie>0599ZAAK42"
+                       "</ZKN:identificatie></ZKN:zaak>")),
+       R::Geaccepteerd, "", "0599ZAAK42"},
+      {"Du02 with a document only",
+       Envelop(Bericht("genereerDocumentIdentificatie_Du02", "Du02",
+                       "<ZKN:document><ZKN:identificatie>0599DOC7</ZKN:identificatie></ZKN:document>")),
+       R::Geaccepteerd, "", "0599DOC7"},
+      {"Du02: the zaak counts, even without an identificatie",
+       Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02",
+                       "<ZKN:document><ZKN:identificatie>D1</ZKN:identificatie></ZKN:document>"
+                       "<ZKN:zaak><ZKN:omschrijving>x</ZKN:omschrijving></ZKN:zaak>")),
+       R::Geaccepteerd, "", ""},
+      {"Du02 without zaak and document", Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02")),
+       R::Geaccepteerd, "", ""},
+      {"La01 with antwoord/object",
+       Envelop(Bericht("zakLa01", "La01",
+                       "<StUF:melding>gevonden</StUF:melding><ZKN:antwoord><ZKN:object "
+                       "StUF:entiteittype=\"ZAK\"><ZKN:identificatie>"
+                       "1234567890123456789012345678901234567890</ZKN:identificatie></ZKN:object>"
+                       "</ZKN:antwoord>")),
+       R::Geaccepteerd, "gevonden", "1234567890123456789012345678901234567890"},
+      {"La01 without object",
+       Envelop(Bericht("zakLa01", "La01", "<ZKN:antwoord><ZKN:identificatie>Z</ZKN:identificatie></ZKN:antwoord>")),
+       R::Geaccepteerd, "", ""},
+      {"unknown code, melding still read",
+       Envelop(Bericht("zakLa02", "La02", "<StUF:melding>m</StUF:melding>")), R::NietHerkend, "m", ""},
+      {"no berichtcode", Envelop("<StUF:Bv02Bericht><StUF:melding>m</StUF:melding></StUF:Bv02Bericht>"),
+       R::NietHerkend, "m", ""},
+      {"a later code overrides an earlier one", Envelop(Bericht("x", "Bv02/Fo02")), R::Fout, "", ""},
+      {"names without regard to case, the first of a name counts",
+       Envelop("<Bv02Bericht><STUURGEGEVENS><BerichtCode>BV02</BerichtCode></STUURGEGEVENS>"
+               "<MELDING>eerste</MELDING><melding>tweede</melding></Bv02Bericht>"),
+       R::Geaccepteerd, "eerste", ""},
+      {"escaped text is read unescaped",
+       Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>A &amp; B &lt;1&gt;</StUF:melding>")),
+       R::Geaccepteerd, "A & B <1>", ""},
+      {"another envelope prefix, Body in another case",
+       "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+       "xmlns:st=\"http://www.egem.nl/StUF/StUF0301\"><s:BODY><st:Bv02Bericht><st:stuurgegevens>"
+       "<st:berichtcode>Bv02</st:berichtcode></st:stuurgegevens><st:melding>ok</st:melding>"
+       "</st:Bv02Bericht></s:BODY></S:Envelope>",
+       R::Geaccepteerd, "ok", ""},
+      {"only the Body's first element counts",
+       Envelop("<StUF:Fout/>" + Bericht("Bv02Bericht", "Bv02")), R::NietHerkend, "", ""},
+      {"envelope without a prefix has no soap:Body",
+       "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body>" + Bericht("Bv02Bericht", "Bv02") +
+           "</Body></Envelope>",
+       R::NietHerkend, "", ""},
+      {"no Body", "<soapenv:Envelope" + std::string(kNamespaces) + "><soapenv:Header/></soapenv:Envelope>",
+       R::NietHerkend, "", ""},
+      {"Body without an element", Envelop(""), R::NietHerkend, "", ""},
+      {"Body with text only", Envelop("Bv02"), R::NietHerkend, "", ""},
+      {"an HTML page", "<html><body><h1>502 Bad Gateway</h1></body></html>", R::NietHerkend, "", ""},
+      {"not XML at all", "Service Unavailable", R::NietHerkend, "", ""},
+      {"a broken text", "<soapenv:Envelope><soapenv:Body><", R::NietHerkend, "", ""},
+      {"empty", "", R::NietHerkend, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObjAntwoordbericht antwoord;
+    EXPECT_EQ(antwoord.LeesAntwoord(c.reply), c.result);
+    EXPECT_EQ(antwoord.FMelding, c.melding);
+    EXPECT_EQ(antwoord.FIdentificatie, c.identificatie);
+  }
+}
+
+TEST(Antwoordbericht, ALaterReadStartsAfresh) {
+  TObjAntwoordbericht antwoord;
+  ASSERT_EQ(antwoord.LeesAntwoord(Envelop(Bericht("x_Du02", "Du02",
+                                                  "<StUF:melding>m</StUF:melding><ZKN:zaak><ZKN:"
+                                                  "identificatie>Z1</ZKN:identificatie></ZKN:zaak>"))),
+            TVerwerkingsResultaat::Geaccepteerd);
+  ASSERT_EQ(antwoord.FIdentificatie, "Z1");
+  EXPECT_EQ(antwoord.LeesAntwoord(Envelop(Bericht("Bv02Bericht", "Bv02"))), TVerwerkingsResultaat::Geaccepteerd);
+  EXPECT_EQ(antwoord.FMelding, "");
+  EXPECT_EQ(antwoord.FIdentificatie, "");
+  EXPECT_EQ(antwoord.LeesAntwoord(Envelop("")), TVerwerkingsResultaat::NietHerkend);
+  EXPECT_EQ(antwoord.LeesAntwoord("niets"), TVerwerkingsResultaat::NietHerkend);
+}
+
+TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
+  struct Case {
+    const char* what;
+    std::string error;
+    std::string faultCode;
+    std::string faultString;
+  } cases[] = {
+      {"fault with detail", kSoapFault, "SOAP-ENV:Server", "Zaaktype onbekend"},
+      {"fault without detail",
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+       "<faultcode>soap:Client</faultcode><faultstring>Ongeldig bericht &amp; meer</faultstring>"
+       "</soap:Fault></soap:Body></soap:Envelope>",
+       "soap:Client", "Ongeldig bericht & meer"},
+      {"fault without faultstring",
+       "<soap:Envelope><soap:Body><soap:Fault><faultcode>soap:Server</faultcode></soap:Fault></soap:Body>"
+       "</soap:Envelope>",
+       "soap:Server", ""},
+      {"prefixes are not stripped: qualified children are not the fault fields",
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:f=\"u\"><soap:Body>"
+       "<soap:Fault><f:faultcode>soap:Server</f:faultcode><f:faultstring>s</f:faultstring></soap:Fault>"
+       "</soap:Body></soap:Envelope>",
+       "", ""},
+      {"Body without an element", "<soap:Envelope><soap:Body></soap:Body></soap:Envelope>", "code van de aanroeper",
+       "tekst van de aanroeper"},
+      {"no Body", "<soap:Envelope><soap:Header/></soap:Envelope>", "code van de aanroeper", "tekst van de aanroeper"},
+      {"transport error text", "Could not connect to server", "code van de aanroeper", "tekst van de aanroeper"},
+      {"HTML page", "<html><body>Internal Server Error</body></html>", "code van de aanroeper",
+       "tekst van de aanroeper"},
+      {"empty", "", "code van de aanroeper", "tekst van de aanroeper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObjAntwoordbericht antwoord;
+    std::string faultCode = "code van de aanroeper";
+    std::string faultString = "tekst van de aanroeper";
+    EXPECT_EQ(antwoord.LeesFout(c.error, faultCode, faultString), TVerwerkingsResultaat::Fout);
+    EXPECT_EQ(faultCode, c.faultCode);
+    EXPECT_EQ(faultString, c.faultString);
+  }
+}
+
+TEST(Antwoordbericht, LeesFoutAfterAReplyOnTheSameObject) {
+  TObjAntwoordbericht antwoord;
+  antwoord.LeesAntwoord(Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>m</StUF:melding>")));
+  std::string faultCode;
+  std::string faultString;
+  EXPECT_EQ(antwoord.LeesFout(kSoapFault, faultCode, faultString), TVerwerkingsResultaat::Fout);
+  EXPECT_EQ(faultCode, "SOAP-ENV:Server");
+  EXPECT_EQ(faultString, "Zaaktype onbekend");
+}
