@@ -1,0 +1,22 @@
+// The one point where the web-service host reaches message processing.
+//
+// For every request with a body the service object asks the factory in
+// force for a worker entry (the factory creates and sets up one worker), passes
+// the whole body text to it once and drops it, which frees the worker.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A set-up worker's entry operation: the request text in, the answer out.
+using TWorkerEntry = std::function<std::string(const std::string& requestText)>;
+// Creates and sets up one worker and gives its entry.
+using TWorkerFactory = std::function<TWorkerEntry()>;
+
+// The factory the module starts with.
+TWorkerFactory DefaultWorkerFactory();
+// The factory in force: the one last set, else DefaultWorkerFactory().
+TWorkerFactory WorkerFactory();
+// Puts a factory in force for the requests that start after it; an empty one
+// brings back the default.
+void SetWorkerFactory(TWorkerFactory factory);
