@@ -75,6 +75,13 @@ class TSession : public std::enable_shared_from_this<TSession> {
   void Close() {
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Shutdown(); });
   }
+  // From any thread: ends the connection unless a module is handling its
+  // request; that one ends after its response.
+  void CloseIfIdle() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->inModule_) self->Shutdown();
+    });
+  }
 
  private:
   // What one module call needs: the control block, the texts it points to and
@@ -204,6 +211,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     ecb.AddHeader = &TSession::AddHeader;
     ecb.WriteClient = &TSession::WriteClient;
     call_->bodyRead = aheadGot_;
+    inModule_ = true;
     stream_.expires_never();
     asio::post(server_.RequestPool(), [self = shared_from_this()] { self->RunModule(); });
   }
@@ -301,6 +309,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
 
   // On the strand: sends the call's response.
   void Respond() {
+    inModule_ = false;
     const auto& request = parser_->get();
     // The connection can carry the next request only when this one's body
     // was read to its end.
@@ -349,6 +358,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::buffer_body>> parser_;
   std::unique_ptr<TCall> call_;
+  bool inModule_ = false;  // a module call runs for this connection
   bool chunked_ = false;
   std::uint64_t totalBytes_ = 0;
   std::size_t aheadGot_ = 0;
@@ -373,6 +383,7 @@ THttpServer::~THttpServer() { Stop(); }
 unsigned short THttpServer::Port() const { return acceptor_.local_endpoint().port(); }
 
 void THttpServer::Start() {
+  work_.emplace(io_.get_executor());
   Accept();
   const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
   const std::size_t count = settings_.IoThreads > 0 ? static_cast<std::size_t>(settings_.IoThreads) : processors;
@@ -399,6 +410,16 @@ void THttpServer::Register(TSession* session, const std::shared_ptr<TSession>& s
 void THttpServer::Unregister(TSession* session) {
   std::lock_guard lock(sessionsLock_);
   sessions_.erase(session);
+  if (sessions_.empty()) sessionsGone_.notify_all();
+}
+
+std::vector<std::shared_ptr<TSession>> THttpServer::OpenSessions() {
+  std::vector<std::shared_ptr<TSession>> open;
+  std::lock_guard lock(sessionsLock_);
+  for (auto& [raw, weak] : sessions_) {
+    if (auto session = weak.lock()) open.push_back(std::move(session));
+  }
+  return open;
 }
 
 void THttpServer::Stop() {
@@ -408,18 +429,18 @@ void THttpServer::Stop() {
       beast::error_code ignored;
       acceptor_.close(ignored);
     });
-    std::vector<std::shared_ptr<TSession>> open;
-    {
-      std::lock_guard lock(sessionsLock_);
-      for (auto& [raw, weak] : sessions_) {
-        if (auto session = weak.lock()) open.push_back(std::move(session));
-      }
-    }
-    for (auto& session : open) session->Close();
-    open.clear();
-    // Module calls in progress end first; their body reads fail on the closed
-    // connections, which the I/O threads still serve.
+    // Idle connections end now; a request in a module is answered first
+    // (with "Connection: close").
+    for (auto& session : OpenSessions()) session->CloseIfIdle();
+    // The module calls end before the modules can be unloaded. The I/O
+    // threads keep running meanwhile for their body reads and responses.
     requestPool_.join();
+    {
+      std::unique_lock lock(sessionsLock_);
+      sessionsGone_.wait_for(lock, std::chrono::seconds(5), [this] { return sessions_.empty(); });
+    }
+    for (auto& session : OpenSessions()) session->Close();
+    work_.reset();
     io_.stop();
     for (std::thread& thread : ioThreads_) {
       if (thread.joinable()) thread.join();

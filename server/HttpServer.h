@@ -5,13 +5,16 @@
 // control block.
 #pragma once
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -50,14 +53,19 @@ class THttpServer {
 
  private:
   void Accept();
+  std::vector<std::shared_ptr<TSession>> OpenSessions();
 
   const TServerSettings settings_;
   const TWebServiceModules& modules_;
   std::mutex sessionsLock_;
   std::unordered_map<TSession*, std::weak_ptr<TSession>> sessions_;  // guarded by sessionsLock_
+  std::condition_variable sessionsGone_;
   std::atomic<bool> stopping_{false};
   std::once_flag stopOnce_;
   boost::asio::io_context io_;
+  // Keeps the I/O threads running while a module call may still post its
+  // response, also after accepting has stopped.
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::thread_pool requestPool_;
   std::vector<std::thread> ioThreads_;
