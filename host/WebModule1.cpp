@@ -1,5 +1,6 @@
 #include "WebModule1.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include "Configuratie.h"
@@ -12,6 +13,15 @@
 namespace {
 
 constexpr std::string_view Source = "TWebModule";
+constexpr int BerichtNiveau = 7;
+
+// Writes the lines at the level of whole messages. The log's threshold is
+// read first, so that a request costs no lock on the shared log when the
+// messages are not logged.
+void LogBericht(std::initializer_list<std::string_view> lines) {
+  if (Log().Level() < BerichtNiveau) return;
+  for (const std::string_view line : lines) Log().Write(BerichtNiveau, Source, line);
+}
 constexpr std::string_view ModuleNaam = "Lm_RoreZUR_VSK";
 
 // Path info equal to prefix or continuing it after a "/" or any other
@@ -144,8 +154,7 @@ void TWebModule1::DispatchRequest(TWebRequest& request, TWebResponse& response) 
 }
 
 void TWebModule1::WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& response, bool& handled) {
-  Log().Write(7, Source, "WebModuleBeforeDispatch: Request SOAP-service");
-  Log().Write(7, Source, request.Content);
+  LogBericht({"WebModuleBeforeDispatch: Request SOAP-service", request.Content});
   FBaseUrl = "http://" + request.Host;
   if (request.Content.empty() && request.Method == "GET" && AnsiSameText(request.PathInfo, ServicePath)) {
     handled = true;
@@ -158,15 +167,13 @@ void TWebModule1::WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& re
     response.ContentType = request.ContentType;
     response.Content = VerwerkVerzoek(request);
   }
-  Log().Write(7, Source, "WebModuleBeforeDispatch: Response SOAP-service na aanpassing");
-  Log().Write(7, Source, handled ? std::string_view(response.Content) : std::string_view());
+  LogBericht({"WebModuleBeforeDispatch: Response SOAP-service na aanpassing",
+              handled ? std::string_view(response.Content) : std::string_view()});
 }
 
 void TWebModule1::WebModuleAfterDispatch(TWebRequest& request, TWebResponse& response, bool& /*handled*/) {
-  Log().Write(7, Source, "WebModuleAfterDispatch: Request SOAP-service");
-  Log().Write(7, Source, request.Content);
-  Log().Write(7, Source, "WebModuleAfterDispatch: Response SOAP-service");
-  Log().Write(7, Source, response.Content);
+  LogBericht({"WebModuleAfterDispatch: Request SOAP-service", request.Content,
+              "WebModuleAfterDispatch: Response SOAP-service", response.Content});
 }
 
 void TWebModule1::WebModule1DefaultHandlerAction(TWebRequest& request, TWebResponse& response, bool& handled) {
@@ -175,8 +182,8 @@ void TWebModule1::WebModule1DefaultHandlerAction(TWebRequest& request, TWebRespo
 }
 
 void TWebModule1::HTTPSoapInvoker1AfterDispatchEvent(const std::string& /*methodName*/, TStream& response) {
-  Log().Write(7, Source, "HTTPSoapInvoker1AfterDispatchEvent: Response SOAP-service");
-  Log().Write(7, Source, StreamNaarTekst(response));
+  if (Log().Level() < BerichtNiveau) return;
+  LogBericht({"HTTPSoapInvoker1AfterDispatchEvent: Response SOAP-service", StreamNaarTekst(response)});
 }
 
 void TWebModule1::WSDLHTMLPublish1BeforePublishingWSDL(const std::string& intfName, std::string& wsdl,

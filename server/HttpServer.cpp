@@ -3,7 +3,6 @@
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -55,6 +54,15 @@ bool IsTokenChar(char c) {
 bool ValidHeader(std::string_view name, std::string_view value) {
   if (name.empty() || !std::all_of(name.begin(), name.end(), IsTokenChar)) return false;
   return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+std::vector<std::unique_ptr<asio::io_context>> IoContexts(const TServerSettings& settings) {
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t count = settings.IoThreads > 0 ? static_cast<std::size_t>(settings.IoThreads) : processors;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  // Each context is run by one thread.
+  for (std::size_t i = 0; i < count; ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+  return contexts;
 }
 
 }  // namespace
@@ -213,11 +221,17 @@ class TSession : public std::enable_shared_from_this<TSession> {
     call_->bodyRead = aheadGot_;
     inModule_ = true;
     stream_.expires_never();
-    asio::post(server_.RequestPool(), [self = shared_from_this()] { self->RunModule(); });
+    if (totalBytes_ == 0) {
+      // Without a body a request never reaches a worker: the module answers
+      // it from memory, here on the I/O thread, which saves two thread
+      // switches on the most frequent requests (welcome text, pages, WSDL).
+      return RunModule(false);
+    }
+    asio::post(server_.RequestPool(), [self = shared_from_this()] { self->RunModule(true); });
   }
 
-  // On a request thread.
-  void RunModule() {
+  // On a request thread, or on the I/O thread for a request without a body.
+  void RunModule(bool onRequestThread) {
     TCall& call = *call_;
     uint32_t result = HSE_STATUS_ERROR;
     try {
@@ -234,6 +248,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
       call.body = "Internal Server Error\n";
     }
     if (call.status == 0) call.status = 200;
+    if (!onRequestThread) return Respond();
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Respond(); });
   }
 
@@ -256,7 +271,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   }
 
   // On a request thread: reads up to want body bytes into part_ through the
-  // connection's strand and waits for them; 0 when the body cannot be read.
+  // connection's I/O thread and waits for them; 0 when the body cannot be read.
   std::size_t ReadBodyPart(std::size_t want) {
     auto done = std::make_shared<std::promise<std::size_t>>();
     std::future<std::size_t> result = done->get_future();
@@ -307,7 +322,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     return 1;
   }
 
-  // On the strand: sends the call's response.
+  // On the I/O thread: sends the call's response.
   void Respond() {
     inModule_ = false;
     const auto& request = parser_->get();
@@ -368,7 +383,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
 THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModules& modules)
     : settings_(settings),
       modules_(modules),
-      acceptor_(io_),
+      io_(IoContexts(settings)),
+      acceptor_(*io_.front()),
       requestPool_(static_cast<std::size_t>(std::max(1, settings.RequestThreads))) {
   const tcp::endpoint endpoint(asio::ip::make_address(settings_.ListenAddress),
                                static_cast<unsigned short>(settings_.Port));
@@ -383,15 +399,15 @@ THttpServer::~THttpServer() { Stop(); }
 unsigned short THttpServer::Port() const { return acceptor_.local_endpoint().port(); }
 
 void THttpServer::Start() {
-  work_.emplace(io_.get_executor());
+  for (auto& io : io_) work_.emplace_back(io->get_executor());
   Accept();
-  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-  const std::size_t count = settings_.IoThreads > 0 ? static_cast<std::size_t>(settings_.IoThreads) : processors;
-  for (std::size_t i = 0; i < count; ++i) ioThreads_.emplace_back([this] { io_.run(); });
+  for (auto& io : io_) ioThreads_.emplace_back([context = io.get()] { context->run(); });
 }
 
 void THttpServer::Accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& io = *io_[nextIo_];
+  nextIo_ = (nextIo_ + 1) % io_.size();
+  acceptor_.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
     if (Stopping() || !acceptor_.is_open()) return;
     if (!ec) {
       beast::error_code ignored;
@@ -425,7 +441,7 @@ std::vector<std::shared_ptr<TSession>> THttpServer::OpenSessions() {
 void THttpServer::Stop() {
   std::call_once(stopOnce_, [this] {
     stopping_.store(true, std::memory_order_release);
-    asio::post(io_, [this] {
+    asio::post(*io_.front(), [this] {
       beast::error_code ignored;
       acceptor_.close(ignored);
     });
@@ -440,8 +456,8 @@ void THttpServer::Stop() {
       sessionsGone_.wait_for(lock, std::chrono::seconds(5), [this] { return sessions_.empty(); });
     }
     for (auto& session : OpenSessions()) session->Close();
-    work_.reset();
-    io_.stop();
+    work_.clear();
+    for (auto& io : io_) io->stop();
     for (std::thread& thread : ioThreads_) {
       if (thread.joinable()) thread.join();
     }

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -62,10 +61,15 @@ class THttpServer {
   std::condition_variable sessionsGone_;
   std::atomic<bool> stopping_{false};
   std::once_flag stopOnce_;
-  boost::asio::io_context io_;
-  // Keeps the I/O threads running while a module call may still post its
+  // One I/O context per I/O thread; a connection stays on the context that
+  // accepted it, so its handlers never run at the same time and the threads
+  // share no scheduler.
+  using TWorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+  std::vector<std::unique_ptr<boost::asio::io_context>> io_;
+  // Keep the I/O threads running while a module call may still post its
   // response, also after accepting has stopped.
-  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+  std::vector<TWorkGuard> work_;
+  std::size_t nextIo_ = 0;  // the context of the next connection (accepting runs on io_[0])
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::thread_pool requestPool_;
   std::vector<std::thread> ioThreads_;
