@@ -337,6 +337,12 @@ class TSession : public std::enable_shared_from_this<TSession> {
     response->body() = std::move(call_->body);
     response->keep_alive(request.keep_alive() && whole && !server_.Stopping());
     response->prepare_payload();
+    if (request.method() == http::verb::head) {
+      // The length of what a GET would give, without the body itself.
+      const std::size_t length = response->body().size();
+      response->body().clear();
+      response->content_length(length);
+    }
     call_.reset();
     Send(response);
   }

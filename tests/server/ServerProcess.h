@@ -113,6 +113,7 @@ struct HttpAnswer {
   std::string ContentType;
   std::string Body;
   bool KeepAlive = false;
+  std::uint64_t ContentLength = 0;
 };
 
 // One client connection to the loopback port.
@@ -124,14 +125,16 @@ class HttpClient {
 
   void SendRaw(std::string_view bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
 
-  HttpAnswer Read() {
+  // The next response; head: the answer to a HEAD request (no body follows).
+  HttpAnswer Read(bool head = false) {
     namespace http = boost::beast::http;
     http::response_parser<http::string_body> parser;
     parser.body_limit(256 * 1024 * 1024);
+    parser.skip(head);
     http::read(socket_, buffer_, parser);
     const auto& response = parser.get();
     return {static_cast<int>(response.result_int()), std::string(response[http::field::content_type]),
-            response.body(), response.keep_alive()};
+            response.body(), response.keep_alive(), parser.content_length().value_or(0)};
   }
 
   HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},

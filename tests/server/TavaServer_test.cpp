@@ -242,6 +242,14 @@ TEST_F(TavaServerTest, KeepAliveCarriesSeveralRequests) {
   EXPECT_EQ(third.Status, 200);
   EXPECT_TRUE(third.KeepAlive);
 
+  // A HEAD answer has the length of the page but no body, and the
+  // connection goes on after it.
+  client.SendRaw("HEAD /Lm_RoreZUR_VSK/wsdl HTTP/1.1\r\nHost: a\r\n\r\n");
+  const HttpAnswer head = client.Read(true);
+  EXPECT_EQ(head.Status, 200);
+  EXPECT_EQ(head.ContentLength, third.Body.size());
+  EXPECT_EQ(client.Send("GET", welcome).Body, "Welcome to ardvel webservices");
+
   HttpClient old(server_->Port());
   const HttpAnswer answer = old.Send("GET", welcome, {}, {}, 10);
   EXPECT_EQ(answer.Body, "Welcome to ardvel webservices");
