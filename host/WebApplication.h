@@ -117,10 +117,7 @@ class TWebModulePool {
       }
     }
     try {
-      auto lease = std::make_unique<TLease>(this, factory_());
-      std::lock_guard lock(lock_);
-      ++made_;
-      return lease;
+      return std::make_unique<TLease>(this, factory_());
     } catch (...) {
       std::lock_guard lock(lock_);
       --active_;
@@ -131,11 +128,6 @@ class TWebModulePool {
   int Active() const {
     std::lock_guard lock(lock_);
     return active_;
-  }
-  // How many modules exist, busy or idle.
-  int Made() const {
-    std::lock_guard lock(lock_);
-    return made_;
   }
 
  private:
@@ -149,7 +141,6 @@ class TWebModulePool {
   mutable std::mutex lock_;
   std::vector<std::unique_ptr<TModule>> idle_;  // guarded by lock_
   int active_ = 0;                              // guarded by lock_
-  int made_ = 0;                                // guarded by lock_
 
   friend class TLease;
 };

@@ -1,8 +1,11 @@
 // The one point where the web-service host reaches message processing.
 //
 // For every request with a body the service object asks the factory in
-// force for a worker entry (the factory creates and sets up one worker), passes
-// the whole body text to it once and drops it, which frees the worker.
+// force for a worker entry, passes the whole body text to it once and drops
+// it. The factory creates one TVerwerkSynchroneKennisgevingWorker and sets it
+// up (Initialiseer with "TVerwerkSynchroneKennisgevingWorker"); the entry it
+// gives owns that worker and calls its Execute, so dropping the entry frees
+// the worker with its data module and connection.
 #pragma once
 
 #include <functional>

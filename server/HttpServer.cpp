@@ -391,6 +391,7 @@ THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModul
       modules_(modules),
       io_(IoContexts(settings)),
       acceptor_(*io_.front()),
+      acceptPause_(*io_.front()),
       requestPool_(static_cast<std::size_t>(std::max(1, settings.RequestThreads))) {
   const tcp::endpoint endpoint(asio::ip::make_address(settings_.ListenAddress),
                                static_cast<unsigned short>(settings_.Port));
@@ -415,11 +416,15 @@ void THttpServer::Accept() {
   nextIo_ = (nextIo_ + 1) % io_.size();
   acceptor_.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
     if (Stopping() || !acceptor_.is_open()) return;
-    if (!ec) {
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      std::make_shared<TSession>(std::move(socket), *this)->Start();
+    if (ec) {
+      // Out of file descriptors or memory: try again a little later rather
+      // than spin.
+      acceptPause_.expires_after(std::chrono::milliseconds(100));
+      return acceptPause_.async_wait([this](beast::error_code) { Accept(); });
     }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<TSession>(std::move(socket), *this)->Start();
     Accept();
   });
 }
@@ -450,6 +455,7 @@ void THttpServer::Stop() {
     asio::post(*io_.front(), [this] {
       beast::error_code ignored;
       acceptor_.close(ignored);
+      acceptPause_.cancel();
     });
     // Idle connections end now; a request in a module is answered first
     // (with "Connection: close").

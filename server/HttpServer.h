@@ -8,6 +8,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
@@ -71,6 +72,7 @@ class THttpServer {
   std::vector<TWorkGuard> work_;
   std::size_t nextIo_ = 0;  // the context of the next connection (accepting runs on io_[0])
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptPause_;
   boost::asio::thread_pool requestPool_;
   std::vector<std::thread> ioThreads_;
 };
