@@ -355,7 +355,30 @@ class TSession : public std::enable_shared_from_this<TSession> {
     response->keep_alive(false);
     response->prepare_payload();
     call_.reset();
-    Send(response);
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+      if (ec) return self->Shutdown();
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      self->Drain();
+    });
+  }
+
+  // Reads and drops what the client still sends after a refusal, for a short
+  // while, so that closing does not reset the connection before the client
+  // has read the answer.
+  void Drain() {
+    if (drainStarted_ == std::chrono::steady_clock::time_point()) {
+      drainStarted_ = std::chrono::steady_clock::now();
+      stream_.expires_after(std::chrono::seconds(2));
+    }
+    part_.resize(64 * 1024);
+    stream_.async_read_some(asio::buffer(part_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || std::chrono::steady_clock::now() - self->drainStarted_ > std::chrono::seconds(2)) {
+        return self->stream_.close();
+      }
+      self->Drain();
+    });
   }
 
   void Send(const std::shared_ptr<http::response<http::string_body>>& response) {
@@ -380,6 +403,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   std::optional<http::request_parser<http::buffer_body>> parser_;
   std::unique_ptr<TCall> call_;
   bool inModule_ = false;  // a module call runs for this connection
+  std::chrono::steady_clock::time_point drainStarted_;
   bool chunked_ = false;
   std::uint64_t totalBytes_ = 0;
   std::size_t aheadGot_ = 0;

@@ -165,8 +165,9 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   const int before = ProefCount();
   {
     HttpClient client(server_->Port());
+    // The client sends part of its body before it reads the answer.
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(BodyCap + 1) +
-                   "\r\n\r\n");
+                   "\r\n\r\n" + std::string(1024 * 1024, 'b'));
     EXPECT_EQ(client.Read().Status, 413);
     EXPECT_TRUE(client.ClosedByServer());
   }
