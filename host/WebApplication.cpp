@@ -8,7 +8,8 @@ std::string ReadWholeBody(TavaExtensionControlBlock& ecb) {
   if (ecb.TotalBytes == 0) return body;
   const std::uint64_t ahead = std::min(ecb.AvailableBytes, ecb.TotalBytes);
   if (ahead > 0 && ecb.AvailableData == nullptr) throw EBodyReadError("read-ahead bytes missing");
-  body.reserve(static_cast<std::size_t>(ecb.TotalBytes));
+  // Room for what is announced, up to a sane size; more grows as it comes.
+  body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(ecb.TotalBytes, 64u << 20)));
   body.append(ecb.AvailableData == nullptr ? "" : ecb.AvailableData, static_cast<std::size_t>(ahead));
   std::array<char, 65536> buffer{};
   while (body.size() < ecb.TotalBytes) {

@@ -142,7 +142,7 @@ TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
     threads.emplace_back([&] {
       HttpClient client(server_->Port());
       ready.arrive_and_wait();
-      const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "slow:1500");
+      const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "slow:2500");
       if (answer.Status == 200 && answer.Body == "ok") {
         ++answered;
       } else if (answer.Status == 500 &&
