@@ -16,4 +16,6 @@ inline constexpr std::string_view XmlSchemaInstance = "http://www.w3.org/2001/XM
 inline constexpr std::string_view Wsdl11 = "http://schemas.xmlsoap.org/wsdl/";
 inline constexpr std::string_view Wsdl11SoapBinding = "http://schemas.xmlsoap.org/wsdl/soap/";
 inline constexpr std::string_view WsiConformanceClaim = "http://ws-i.org/schemas/conformanceClaim/";
+inline constexpr std::string_view SoapOverHttp = "http://schemas.xmlsoap.org/soap/http";
+inline constexpr std::string_view XmlSchema2001 = "http://www.w3.org/2001/XMLSchema";
 }  // namespace StufNamespace

@@ -1,0 +1,61 @@
+// The module's three entry points and its web application: a pool of web
+// modules that serves the requests the web server hands over.
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "ExtensionControlBlock.h"
+#include "ModulePath.h"
+#include "WebApplication.h"
+#include "WebModule1.h"
+
+namespace {
+
+TWebModulePool<TWebModule1>& Application() {
+  static TWebModulePool<TWebModule1> pool([] { return std::make_unique<TWebModule1>(); });
+  return pool;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int GetExtensionVersion(TavaExtensionVersion* version) {
+  if (version == nullptr) return 0;
+  version->dwExtensionVersion = (TAVA_EXTENSION_VERSION_MAJOR << 16) | TAVA_EXTENSION_VERSION_MINOR;
+  const std::string title = ApplicationTitle();
+  std::strncpy(version->lpszExtensionDesc, title.c_str(), TAVA_EXTENSION_DESC_LEN - 1);
+  version->lpszExtensionDesc[TAVA_EXTENSION_DESC_LEN - 1] = '\0';
+  return 1;
+}
+
+__attribute__((visibility("default"))) uint32_t HttpExtensionProc(TavaExtensionControlBlock* ecb) {
+  if (ecb == nullptr) return HSE_STATUS_ERROR;
+  TWebResponse response;
+  try {
+    const std::unique_ptr<TWebModulePool<TWebModule1>::TLease> module = Application().Acquire();
+    if (!module) {
+      SetTooManyConnectionsPage(response);
+    } else {
+      TWebRequest request = RequestFromControlBlock(*ecb);
+      (*module)->DispatchRequest(request, response);
+    }
+  } catch (const EBodyReadError&) {
+    // The client is gone: nobody to answer.
+    return HSE_STATUS_ERROR;
+  } catch (const std::exception& e) {
+    response = TWebResponse();
+    SetInternalErrorPage(response, e.what());
+  } catch (...) {
+    response = TWebResponse();
+    SetInternalErrorPage(response, "unknown exception");
+  }
+  try {
+    return WriteResponse(*ecb, response) ? HSE_STATUS_SUCCESS : HSE_STATUS_ERROR;
+  } catch (...) {
+    return HSE_STATUS_ERROR;
+  }
+}
+
+__attribute__((visibility("default"))) int TerminateExtension(uint32_t /*flags*/) { return 1; }
+}

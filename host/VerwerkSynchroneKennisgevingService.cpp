@@ -1,0 +1,25 @@
+#include "VerwerkSynchroneKennisgevingService.h"
+
+#include <stdexcept>
+
+const std::vector<TInvokableInterface>& InvRegistry() {
+  static const std::vector<TInvokableInterface> registry = {
+      {std::string(IVerwerkSynchroneKennisgevingService::Name),
+       std::string(IVerwerkSynchroneKennisgevingService::Guid), "", "", ""},
+  };
+  return registry;
+}
+
+std::string RegistryNamespace(const TInvokableInterface& intf) {
+  return intf.Namespace.empty() ? "urn:" + intf.Name : intf.Namespace;
+}
+
+TVerwerkSynchroneKennisgevingService::TVerwerkSynchroneKennisgevingService() : FWorker(WorkerFactory()()) {
+  if (!FWorker) throw std::runtime_error("the worker factory gave no worker");
+}
+
+TVerwerkSynchroneKennisgevingService::~TVerwerkSynchroneKennisgevingService() { FWorker = nullptr; }
+
+void TVerwerkSynchroneKennisgevingService::VerwerkBericht(const std::string& request, std::string& answer) {
+  answer = FWorker(request);
+}

@@ -1,0 +1,112 @@
+#include "WebApplication.h"
+
+#include <algorithm>
+#include <array>
+
+std::string ReadWholeBody(TavaExtensionControlBlock& ecb) {
+  std::string body;
+  if (ecb.TotalBytes == 0) return body;
+  const std::uint64_t ahead = std::min(ecb.AvailableBytes, ecb.TotalBytes);
+  if (ahead > 0 && ecb.AvailableData == nullptr) throw EBodyReadError("read-ahead bytes missing");
+  // Room for what is announced, up to a sane size; more grows as it comes.
+  body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(ecb.TotalBytes, 64u << 20)));
+  body.append(ecb.AvailableData == nullptr ? "" : ecb.AvailableData, static_cast<std::size_t>(ahead));
+  std::array<char, 65536> buffer{};
+  while (body.size() < ecb.TotalBytes) {
+    if (ecb.ReadClient == nullptr) throw EBodyReadError("no read callback for the rest of the body");
+    std::uint64_t size = std::min<std::uint64_t>(buffer.size(), ecb.TotalBytes - body.size());
+    if (ecb.ReadClient(ecb.ConnID, buffer.data(), &size) == 0 || size == 0) {
+      throw EBodyReadError("the client stopped sending after " + std::to_string(body.size()) + " of " +
+                           std::to_string(ecb.TotalBytes) + " bytes");
+    }
+    body.append(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size())));
+  }
+  return body;
+}
+
+TWebRequest RequestFromControlBlock(TavaExtensionControlBlock& ecb) {
+  auto text = [](const char* s) { return s == nullptr ? std::string() : std::string(s); };
+  TWebRequest request;
+  request.Method = text(ecb.Method);
+  request.ScriptName = text(ecb.ScriptName);
+  request.PathInfo = text(ecb.PathInfo);
+  request.Query = text(ecb.QueryString);
+  request.ContentType = text(ecb.ContentType);
+  request.Host = text(ecb.Host);
+  request.ContentLength = ecb.TotalBytes;
+  request.Content = ReadWholeBody(ecb);
+  return request;
+}
+
+bool WriteResponse(TavaExtensionControlBlock& ecb, const TWebResponse& response) {
+  if (ecb.SetStatus == nullptr || ecb.AddHeader == nullptr || ecb.WriteClient == nullptr) return false;
+  const char* reason = response.ReasonString.empty() ? nullptr : response.ReasonString.c_str();
+  if (ecb.SetStatus(ecb.ConnID, response.StatusCode, reason) == 0) return false;
+  if (!response.ContentType.empty() &&
+      ecb.AddHeader(ecb.ConnID, "Content-Type", response.ContentType.c_str()) == 0) {
+    return false;
+  }
+  return response.Content.empty() ||
+         ecb.WriteClient(ecb.ConnID, response.Content.data(), response.Content.size()) != 0;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Win1252ToUtf8(std::string_view text) {
+  // Code points of 0x80 to 0x9F; 0 where the code page has no character.
+  static constexpr std::array<char16_t, 32> High = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    unsigned code = byte;
+    if (byte >= 0x80 && byte <= 0x9F) code = High[byte - 0x80];
+    if (byte < 0x80) {
+      out += c;
+    } else if (code == 0) {
+      out += '?';
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+void SetInternalErrorPage(TWebResponse& response, std::string_view message) {
+  response.StatusCode = 500;
+  response.ReasonString = "Internal Server Error";
+  response.ContentType = "text/html";
+  response.Content =
+      "<html><head><title>Internal Server Error 500</title></head><body>"
+      "<h1>Internal Server Error 500</h1><p>Exception: " +
+      HtmlEscape(message) + "</p></body></html>";
+}
+
+void SetTooManyConnectionsPage(TWebResponse& response) {
+  response.StatusCode = 500;
+  response.ReasonString = "Internal Server Error";
+  response.ContentType = "text/plain";
+  response.Content = std::string(TooManyConnectionsText);
+}

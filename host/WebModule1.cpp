@@ -1,0 +1,300 @@
+#include "WebModule1.h"
+
+#include <initializer_list>
+#include <memory>
+
+#include "Configuratie.h"
+#include "Log.h"
+#include "ModulePath.h"
+#include "Rtl.h"
+#include "StufNamespaces.h"
+#include "VerwerkSynchroneKennisgevingService.h"
+
+namespace {
+
+constexpr std::string_view Source = "TWebModule";
+constexpr int BerichtNiveau = 7;
+
+// Writes the lines at the level of whole messages. The log's threshold is
+// read first, so that a request costs no lock on the shared log when the
+// messages are not logged.
+void LogBericht(std::initializer_list<std::string_view> lines) {
+  if (Log().Level() < BerichtNiveau) return;
+  for (const std::string_view line : lines) Log().Write(BerichtNiveau, Source, line);
+}
+constexpr std::string_view ModuleNaam = "Lm_RoreZUR_VSK";
+
+// Path info equal to prefix or continuing it after a "/" or any other
+// character, without regard to case.
+bool PathStartsWith(const std::string& path, std::string_view prefix) { return AnsiStartsText(prefix, path); }
+
+void AddParam(TXMLItem* item, std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += '=';
+  line += value;
+  item->Params().Add(std::move(line));
+}
+
+// The interface name of a path info "/wsdl/NAME"; empty for "/wsdl" alone.
+std::string WsdlInterfaceName(const std::string& path) {
+  constexpr std::string_view Prefix = "/wsdl/";
+  if (path.size() <= Prefix.size() || !AnsiStartsText(Prefix, path)) return {};
+  return path.substr(Prefix.size());
+}
+
+}  // namespace
+
+// --- components -------------------------------------------------------------
+
+bool TWSDLHTMLPublish::Matches(const TWebRequest& request) { return PathStartsWith(request.PathInfo, "/wsdl"); }
+
+void TWSDLHTMLPublish::DispatchRequest(const TWebRequest& request, TWebResponse& response) const {
+  const std::string intfName = WsdlInterfaceName(request.PathInfo);
+  if (intfName.empty()) {
+    response.ContentType = "text/html";
+    response.Content = Page(request, false);
+    return;
+  }
+  std::string wsdl;
+  bool handled = false;
+  if (OnBeforePublishingWSDL) OnBeforePublishingWSDL(intfName, wsdl, handled);
+  if (!handled) {
+    response.StatusCode = 404;
+    response.ReasonString = "Not Found";
+    response.ContentType = "text/html";
+    response.Content = "<html><body>No description for " + HtmlEscape(intfName) + "</body></html>";
+    return;
+  }
+  response.ContentType = "text/xml";
+  response.Content = Win1252ToUtf8(wsdl);
+}
+
+void TWSDLHTMLPublish::ServiceInfo(const TWebRequest& request, TWebResponse& response) const {
+  response.ContentType = "text/html";
+  response.Content = Page(request, true);
+}
+
+std::string TWSDLHTMLPublish::Page(const TWebRequest& request, bool serviceInfo) const {
+  const std::string title = HtmlEscape(ApplicationTitle());
+  const std::string base = HtmlEscape(request.ScriptName);
+  std::string page = "<html><head><title>" + title + (serviceInfo ? " - Service Info Page" : " - WSDL") +
+                     "</title></head><body><h1>" + title +
+                     (serviceInfo ? " - Service Info Page" : " - WebService Listing") + "</h1>";
+  if (serviceInfo) {
+    page += "<p>Target namespace: " + HtmlEscape(TargetNamespace) + "</p>";
+  }
+  page += "<table border=\"1\"><tr><th>Port type</th><th>Namespace URI</th><th>Documentation</th><th>WSDL</th></tr>";
+  for (const TInvokableInterface& intf : InvRegistry()) {
+    const std::string name = HtmlEscape(intf.Name);
+    page += "<tr><td>" + name + "</td><td>" + HtmlEscape(RegistryNamespace(intf)) + "</td><td>" +
+            HtmlEscape(intf.Documentation) + "</td><td><a href=\"" + base + "/wsdl/" + name + "\">" + name +
+            "</a></td></tr>";
+  }
+  page += "</table></body></html>";
+  return page;
+}
+
+bool THTTPSoapDispatcher::Matches(const TWebRequest& request) {
+  return request.Method == "POST" && PathStartsWith(request.PathInfo, "/soap");
+}
+
+void THTTPSoapDispatcher::DispatchRequest(const TWebRequest& request, TWebResponse& response) const {
+  TVoskParser parser;
+  parser.Parser().SetCrLfInAsString(false);
+  parser.Parser().Encoding = "UTF-8";
+  TXMLItem* root = parser.NewRoot("SOAP-ENV:Envelope");
+  AddParam(root, "xmlns:SOAP-ENV", StufNamespace::Soap11Envelope);
+  TXMLItem* fault = parser.AddItem(parser.AddItem(root, "SOAP-ENV:Body"), "SOAP-ENV:Fault");
+  parser.AddValue(fault, "faultcode", "SOAP-ENV:Client");
+  parser.AddValue(fault, "faultstring",
+                  "No operation to invoke for " + request.PathInfo + ": the request has no body");
+  TMemoryStream stream(Win1252ToUtf8(parser.GetXML()));
+  if (AfterDispatchEvent) AfterDispatchEvent("", stream);
+  response.StatusCode = 500;
+  response.ReasonString = "Internal Server Error";
+  response.ContentType = "text/xml";
+  response.Content = stream.DataString();
+}
+
+// --- the web module ----------------------------------------------------------
+
+TWebModule1::TWebModule1() {
+  HTTPSoapDispatcher1.AfterDispatchEvent = [this](const std::string& methodName, TStream& response) {
+    HTTPSoapInvoker1AfterDispatchEvent(methodName, response);
+  };
+  WSDLHTMLPublish1.OnBeforePublishingWSDL = [this](const std::string& intfName, std::string& wsdl, bool& handled) {
+    WSDLHTMLPublish1BeforePublishingWSDL(intfName, wsdl, handled);
+  };
+  WebModuleCreate();
+}
+
+void TWebModule1::WebModuleCreate() {
+  if (!Configuratie().Load("TAVA.INI")) return;
+  const std::shared_ptr<const TtpvConfiguratie> configuratie = Configuratie().Snapshot();
+  Log().Open(configuratie->LogBestand, configuratie->LogLevel);
+  FBaseUrl.clear();
+  WSDLHTMLPublish1.TargetNamespace = configuratie->TargetNameSpace;
+}
+
+void TWebModule1::DispatchRequest(TWebRequest& request, TWebResponse& response) {
+  bool handled = false;
+  WebModuleBeforeDispatch(request, response, handled);
+  if (!handled) {
+    if (THTTPSoapDispatcher::Matches(request)) {
+      HTTPSoapDispatcher1.DispatchRequest(request, response);
+      handled = true;
+    } else if (TWSDLHTMLPublish::Matches(request)) {
+      WSDLHTMLPublish1.DispatchRequest(request, response);
+      handled = true;
+    } else {
+      WebModule1DefaultHandlerAction(request, response, handled);
+    }
+  }
+  if (handled) WebModuleAfterDispatch(request, response, handled);
+}
+
+void TWebModule1::WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& response, bool& handled) {
+  LogBericht({"WebModuleBeforeDispatch: Request SOAP-service", request.Content});
+  FBaseUrl = "http://" + request.Host;
+  if (request.Content.empty() && request.Method == "GET" && AnsiSameText(request.PathInfo, ServicePath)) {
+    handled = true;
+    response.StatusCode = 200;
+    response.ContentType = request.ContentType;
+    response.Content = std::string(WelcomeText);
+  } else if (!request.Content.empty()) {
+    handled = true;
+    response.StatusCode = 200;
+    response.ContentType = request.ContentType;
+    response.Content = VerwerkVerzoek(request);
+  }
+  LogBericht({"WebModuleBeforeDispatch: Response SOAP-service na aanpassing",
+              handled ? std::string_view(response.Content) : std::string_view()});
+}
+
+void TWebModule1::WebModuleAfterDispatch(TWebRequest& request, TWebResponse& response, bool& /*handled*/) {
+  LogBericht({"WebModuleAfterDispatch: Request SOAP-service", request.Content,
+              "WebModuleAfterDispatch: Response SOAP-service", response.Content});
+}
+
+void TWebModule1::WebModule1DefaultHandlerAction(TWebRequest& request, TWebResponse& response, bool& handled) {
+  WSDLHTMLPublish1.ServiceInfo(request, response);
+  handled = true;
+}
+
+void TWebModule1::HTTPSoapInvoker1AfterDispatchEvent(const std::string& /*methodName*/, TStream& response) {
+  if (Log().Level() < BerichtNiveau) return;
+  LogBericht({"HTTPSoapInvoker1AfterDispatchEvent: Response SOAP-service", StreamNaarTekst(response)});
+}
+
+void TWebModule1::WSDLHTMLPublish1BeforePublishingWSDL(const std::string& intfName, std::string& wsdl,
+                                                       bool& handled) {
+  wsdl = BouwWsdl(intfName);
+  handled = true;
+}
+
+std::string TWebModule1::VerwerkVerzoek(const TWebRequest& request) {
+  // Freed in every case, also when the worker raises.
+  const auto service = std::make_unique<TVerwerkSynchroneKennisgevingService>();
+  std::string answer;
+  service->VerwerkBericht(request.Content, answer);
+  return answer;
+}
+
+std::string TWebModule1::StreamNaarTekst(TStream& stream) {
+  const std::int64_t size = stream.Size();
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  stream.SetPosition(0);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t n = stream.Read(text.data() + done, text.size() - done);
+    if (n == 0) break;
+    done += n;
+  }
+  text.resize(done);
+  return text;
+}
+
+// --- the service description --------------------------------------------------
+
+std::string TWebModule1::BouwWsdl(const std::string& intfName) {
+  namespace ns = StufNamespace;
+  TVoskParser parser;
+  parser.Parser().SetCrLfInAsString(false);
+  parser.Parser().Encoding = "UTF-8";
+  TXMLItem* root = parser.NewRoot("definitions");
+  AddParam(root, "xmlns", ns::Wsdl11);
+  AddParam(root, "xmlns:StUF", ns::Stuf0301);
+  AddParam(root, "xmlns:ZKN", ns::Zkn0310);
+  AddParam(root, "xmlns:soap", ns::Wsdl11SoapBinding);
+  AddParam(root, "xmlns:wsi", ns::WsiConformanceClaim);
+  AddParam(root, "xmlns:xs", ns::XmlSchema2001);
+  AddParam(root, "name", "StUF-ZKN0310");
+  AddParam(root, "targetNamespace", ns::Zkn0310);
+
+  parser.AddItem(root, "types");
+  const std::pair<std::string_view, std::string_view> messages[] = {
+      {"edcLk02", "ZKN:edcLk02"}, {"zakLk02", "ZKN:zakLk02"}, {"Bv02", "StUF:Bv02Bericht"}, {"Fo02", "StUF:Fo02Bericht"}};
+  for (const auto& [name, element] : messages) {
+    TXMLItem* message = parser.AddItem(root, "message");
+    AddParam(message, "name", name);
+    TXMLItem* part = parser.AddItem(message, "part");
+    AddParam(part, "name", "body");
+    AddParam(part, "element", element);
+  }
+
+  BouwPortType(parser, root);
+  BouwBinding(parser, root);
+  BouwService(parser, root, intfName);
+  return parser.GetXML();
+}
+
+void TWebModule1::BouwPortType(TVoskParser& parser, TXMLItem* root) {
+  TXMLItem* portType = parser.AddItem(root, "portType");
+  AddParam(portType, "name", "VerwerkSynchroneKennisgeving");
+  AddParam(portType, "xmlns:soap", StufNamespace::Wsdl11SoapBinding);
+  for (const std::string_view naam : {"zakLk02", "edcLk02"}) {
+    TXMLItem* operation = parser.AddItem(portType, "operation");
+    AddParam(operation, "name", naam);
+    AddParam(parser.AddItem(operation, "input"), "message", "ZKN:" + std::string(naam));
+    AddParam(parser.AddItem(operation, "output"), "message", "StUF:Bv02");
+    TXMLItem* fault = parser.AddItem(operation, "fault");
+    AddParam(fault, "name", "fout");
+    AddParam(fault, "message", "StUF:Fo02");
+  }
+}
+
+void TWebModule1::BouwBinding(TVoskParser& parser, TXMLItem* root) {
+  TXMLItem* binding = parser.AddItem(root, "binding");
+  AddParam(binding, "name", "SOAPVerwerkSynchroneKennisgeving");
+  AddParam(binding, "type", "ZKN:VerwerkSynchroneKennisgeving");
+  AddParam(binding, "xmlns:soap", StufNamespace::Wsdl11SoapBinding);
+  TXMLItem* soapBinding = parser.AddItem(binding, "soap:binding");
+  AddParam(soapBinding, "style", "document");
+  AddParam(soapBinding, "transport", StufNamespace::SoapOverHttp);
+  BouwBindingOperatie(parser, binding, "zakLk02");
+  BouwBindingOperatie(parser, binding, "edcLk02");
+}
+
+void TWebModule1::BouwBindingOperatie(TVoskParser& parser, TXMLItem* binding, const std::string& naam) {
+  TXMLItem* operation = parser.AddItem(binding, "operation");
+  AddParam(operation, "name", naam);
+  AddParam(parser.AddItem(operation, "soap:operation"), "soapAction",
+           std::string(StufNamespace::Zkn0310) + "/" + naam);
+  AddParam(parser.AddItem(parser.AddItem(operation, "input"), "soap:body"), "use", "literal");
+  AddParam(parser.AddItem(parser.AddItem(operation, "output"), "soap:body"), "use", "literal");
+  TXMLItem* fault = parser.AddItem(operation, "fault");
+  AddParam(fault, "name", "fout");
+  TXMLItem* soapFault = parser.AddItem(fault, "soap:fault");
+  AddParam(soapFault, "name", "fout");
+  AddParam(soapFault, "use", "literal");
+}
+
+void TWebModule1::BouwService(TVoskParser& parser, TXMLItem* root, const std::string& intfName) {
+  TXMLItem* service = parser.AddItem(root, "service");
+  AddParam(service, "name", "VerwerkSynchroneKennisgeving");
+  TXMLItem* port = parser.AddItem(service, "port");
+  AddParam(port, "name", "VerwerkSynchroneKennisgeving");
+  AddParam(port, "binding", "ZKN:SOAPVerwerkSynchroneKennisgeving");
+  AddParam(parser.AddItem(port, "soap:address"), "location",
+           FBaseUrl + "/" + std::string(ModuleNaam) + "/soap/" + intfName);
+}

@@ -1,0 +1,25 @@
+// The one point where the web-service host reaches message processing.
+//
+// For every request with a body the service object asks the factory in
+// force for a worker entry, passes the whole body text to it once and drops
+// it. The factory creates one TVerwerkSynchroneKennisgevingWorker and sets it
+// up (Initialiseer with "TVerwerkSynchroneKennisgevingWorker"); the entry it
+// gives owns that worker and calls its Execute, so dropping the entry frees
+// the worker with its data module and connection.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// A set-up worker's entry operation: the request text in, the answer out.
+using TWorkerEntry = std::function<std::string(const std::string& requestText)>;
+// Creates and sets up one worker and gives its entry.
+using TWorkerFactory = std::function<TWorkerEntry()>;
+
+// The factory the module starts with.
+TWorkerFactory DefaultWorkerFactory();
+// The factory in force: the one last set, else DefaultWorkerFactory().
+TWorkerFactory WorkerFactory();
+// Puts a factory in force for the requests that start after it; an empty one
+// brings back the default.
+void SetWorkerFactory(TWorkerFactory factory);

@@ -1,0 +1,501 @@
+#include "HttpServer.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <iostream>
+#include <optional>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// A path with its %XX escapes decoded; nothing when an escape is broken or
+// decodes to a NUL byte.
+std::optional<std::string> PercentDecode(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      out += path[i];
+      continue;
+    }
+    if (i + 2 >= path.size()) return std::nullopt;
+    const int high = hex(path[i + 1]);
+    const int low = hex(path[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+bool IsTokenChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool ValidHeader(std::string_view name, std::string_view value) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsTokenChar)) return false;
+  return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+std::vector<std::unique_ptr<asio::io_context>> IoContexts(const TServerSettings& settings) {
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t count = settings.IoThreads > 0 ? static_cast<std::size_t>(settings.IoThreads) : processors;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  // Each context is run by one thread.
+  for (std::size_t i = 0; i < count; ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+  return contexts;
+}
+
+}  // namespace
+
+// One connection: its requests one after the other.
+class TSession : public std::enable_shared_from_this<TSession> {
+ public:
+  TSession(tcp::socket socket, THttpServer& server)
+      : stream_(std::move(socket)), server_(server), settings_(server.Settings()) {}
+  ~TSession() { server_.Unregister(this); }
+
+  void Start() {
+    server_.Register(this, shared_from_this());
+    asio::dispatch(stream_.get_executor(), beast::bind_front_handler(&TSession::ReadHeader, shared_from_this()));
+  }
+
+  // From any thread: ends the connection.
+  void Close() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Shutdown(); });
+  }
+  // From any thread: ends the connection unless a module is handling its
+  // request; that one ends after its response.
+  void CloseIfIdle() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+      if (!self->inModule_) self->Shutdown();
+    });
+  }
+
+ private:
+  // What one module call needs: the control block, the texts it points to and
+  // the response the module builds through the callbacks.
+  struct TCall {
+    TSession* session = nullptr;
+    TWebServiceModule* module = nullptr;
+    std::string method, scriptName, pathInfo, query, contentType, host;
+    std::string ahead;
+    std::uint64_t bodyRead = 0;  // body bytes handed to the module, read-ahead included
+    bool bodyFailed = false;
+    int status = 0;
+    std::string reason;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    TavaExtensionControlBlock ecb{};
+  };
+
+  void ReadHeader() {
+    if (server_.Stopping()) return Shutdown();
+    parser_.emplace();
+    parser_->header_limit(64 * 1024);
+    parser_->body_limit(settings_.MaxBodySize);
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&TSession::OnHeader, shared_from_this()));
+  }
+
+  void OnHeader(beast::error_code ec, std::size_t) {
+    if (ec == http::error::body_limit) return Refuse(http::status::payload_too_large, "Request body too large\n");
+    if (ec == http::error::end_of_stream || ec == asio::error::eof || ec == beast::error::timeout ||
+        ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
+      return Shutdown();
+    }
+    if (ec) return Refuse(http::status::bad_request, "Bad Request\n");
+
+    const auto& request = parser_->get();
+    call_ = std::make_unique<TCall>();
+    call_->session = this;
+    const std::string_view target(request.target().data(), request.target().size());
+    if (target.empty() || target.front() != '/') return Refuse(http::status::bad_request, "Bad Request\n");
+    const std::size_t question = target.find('?');
+    const std::optional<std::string> path = PercentDecode(target.substr(0, question));
+    if (!path) return Refuse(http::status::bad_request, "Bad Request\n");
+    const std::size_t slash = path->find('/', 1);
+    const std::string name = path->substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    call_->module = server_.Modules().Find(name);
+    if (call_->module == nullptr) return Refuse(http::status::not_found, "Not Found\n");
+
+    call_->method = std::string(request.method_string());
+    call_->scriptName = "/" + call_->module->Name();
+    call_->pathInfo = slash == std::string::npos ? std::string() : path->substr(slash);
+    call_->query = question == std::string_view::npos ? std::string() : std::string(target.substr(question + 1));
+    call_->contentType = std::string(request[http::field::content_type]);
+    call_->host = std::string(request[http::field::host]);
+
+    chunked_ = !parser_->content_length() && !parser_->is_done();
+    totalBytes_ = parser_->content_length().value_or(0);
+    // A body of unknown length is read whole (up to the cap); of a known one,
+    // the first part.
+    const std::uint64_t ahead = chunked_ ? std::min<std::uint64_t>(settings_.ReadAhead, settings_.MaxBodySize)
+                                         : std::min(totalBytes_, settings_.ReadAhead);
+    call_->ahead.assign(static_cast<std::size_t>(ahead), '\0');
+    aheadGot_ = 0;
+    if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
+      // The client waits for this before it sends the body.
+      static const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+      return asio::async_write(stream_, asio::buffer(Continue),
+                               [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                 if (error) return self->Shutdown();
+                                 self->ReadAhead();
+                               });
+    }
+    ReadAhead();
+  }
+
+  void ReadAhead() {
+    if (parser_->is_done() || (!chunked_ && aheadGot_ == call_->ahead.size())) return Dispatch();
+    if (chunked_ && aheadGot_ == call_->ahead.size()) {
+      // Grows up to one byte over the cap, which the parser refuses first.
+      const std::size_t grown = static_cast<std::size_t>(std::min<std::uint64_t>(
+          std::max<std::uint64_t>(call_->ahead.size() * 2, 4096), settings_.MaxBodySize + 1));
+      call_->ahead.resize(grown);
+    }
+    auto& body = parser_->get().body();
+    body.data = call_->ahead.data() + aheadGot_;
+    body.size = call_->ahead.size() - aheadGot_;
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnReadAhead, shared_from_this()));
+  }
+
+  void OnReadAhead(beast::error_code ec, std::size_t) {
+    aheadGot_ = call_->ahead.size() - parser_->get().body().size;
+    if (ec == http::error::need_buffer) ec = {};
+    if (ec == http::error::body_limit) return Refuse(http::status::payload_too_large, "Request body too large\n");
+    if (ec) return Shutdown();  // the client went away or sent garbage mid-body
+    ReadAhead();
+  }
+
+  void Dispatch() {
+    if (server_.Stopping()) return Shutdown();
+    call_->ahead.resize(aheadGot_);
+    if (chunked_) totalBytes_ = aheadGot_;
+    if (!call_->module->Enter()) {
+      call_->status = 500;
+      call_->reason = "Internal Server Error";
+      call_->headers.emplace_back("Content-Type", "text/plain");
+      call_->body = "Maximum number of concurrent connections exceeded.  Please try again later";
+      call_->bodyRead = aheadGot_;
+      return Respond();
+    }
+    TavaExtensionControlBlock& ecb = call_->ecb;
+    ecb.cbSize = sizeof ecb;
+    ecb.ConnID = call_.get();
+    ecb.Method = call_->method.c_str();
+    ecb.ScriptName = call_->scriptName.c_str();
+    ecb.PathInfo = call_->pathInfo.c_str();
+    ecb.QueryString = call_->query.c_str();
+    ecb.ContentType = call_->contentType.c_str();
+    ecb.Host = call_->host.c_str();
+    ecb.TotalBytes = totalBytes_;
+    ecb.AvailableBytes = aheadGot_;
+    ecb.AvailableData = call_->ahead.data();
+    ecb.ReadClient = &TSession::ReadClient;
+    ecb.SetStatus = &TSession::SetStatus;
+    ecb.AddHeader = &TSession::AddHeader;
+    ecb.WriteClient = &TSession::WriteClient;
+    call_->bodyRead = aheadGot_;
+    inModule_ = true;
+    stream_.expires_never();
+    if (totalBytes_ == 0) {
+      // Without a body a request never reaches a worker: the module answers
+      // it from memory, here on the I/O thread, which saves two thread
+      // switches on the most frequent requests (welcome text, pages, WSDL).
+      return RunModule(false);
+    }
+    asio::post(server_.RequestPool(), [self = shared_from_this()] { self->RunModule(true); });
+  }
+
+  // On a request thread, or on the I/O thread for a request without a body.
+  void RunModule(bool onRequestThread) {
+    TCall& call = *call_;
+    uint32_t result = HSE_STATUS_ERROR;
+    try {
+      result = call.module->HttpExtensionProc(call.ecb);
+    } catch (...) {
+      result = HSE_STATUS_ERROR;
+    }
+    call.module->Leave();
+    if (call.bodyFailed || (result != HSE_STATUS_SUCCESS && call.status == 0)) {
+      if (call.bodyFailed) return Close();
+      call.status = 500;
+      call.reason = "Internal Server Error";
+      call.headers.assign(1, {"Content-Type", "text/plain"});
+      call.body = "Internal Server Error\n";
+    }
+    if (call.status == 0) call.status = 200;
+    if (!onRequestThread) return Respond();
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Respond(); });
+  }
+
+  static int ReadClient(void* conn, char* buffer, uint64_t* size) {
+    auto* call = static_cast<TCall*>(conn);
+    if (call == nullptr || buffer == nullptr || size == nullptr) return 0;
+    const std::uint64_t left = call->session->totalBytes_ - call->bodyRead;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({*size, left, 256 * 1024}));
+    *size = 0;
+    if (want == 0 || call->bodyFailed) return 0;
+    const std::size_t got = call->session->ReadBodyPart(want);
+    if (got == 0) {
+      call->bodyFailed = true;
+      return 0;
+    }
+    std::memcpy(buffer, call->session->part_.data(), got);
+    call->bodyRead += got;
+    *size = got;
+    return 1;
+  }
+
+  // On a request thread: reads up to want body bytes into part_ through the
+  // connection's I/O thread and waits for them; 0 when the body cannot be read.
+  std::size_t ReadBodyPart(std::size_t want) {
+    auto done = std::make_shared<std::promise<std::size_t>>();
+    std::future<std::size_t> result = done->get_future();
+    asio::post(stream_.get_executor(), [self = shared_from_this(), want, done] {
+      if (self->parser_->is_done() || self->server_.Stopping()) return done->set_value(0);
+      self->part_.resize(std::max(self->part_.size(), want));
+      self->ReadPart(want, done);
+    });
+    if (result.wait_for(std::chrono::seconds(settings_.TimeoutSeconds + 5)) != std::future_status::ready) return 0;
+    return result.get();
+  }
+
+  void ReadPart(std::size_t want, const std::shared_ptr<std::promise<std::size_t>>& done) {
+    auto& body = parser_->get().body();
+    body.data = part_.data();
+    body.size = want;
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = shared_from_this(), want, done](beast::error_code ec, std::size_t) {
+                            const std::size_t got = want - self->parser_->get().body().size;
+                            if (ec == http::error::need_buffer) ec = {};
+                            if (got > 0) return done->set_value(got);
+                            if (ec || self->parser_->is_done()) return done->set_value(0);
+                            self->ReadPart(want, done);
+                          });
+  }
+
+  static int SetStatus(void* conn, int status, const char* reason) {
+    auto* call = static_cast<TCall*>(conn);
+    if (call == nullptr || status < 100 || status > 999) return 0;
+    call->status = status;
+    call->reason = reason == nullptr ? std::string() : std::string(reason);
+    if (!ValidHeader("Reason", call->reason)) call->reason.clear();
+    return 1;
+  }
+
+  static int AddHeader(void* conn, const char* name, const char* value) {
+    auto* call = static_cast<TCall*>(conn);
+    if (call == nullptr || name == nullptr || value == nullptr || !ValidHeader(name, value)) return 0;
+    call->headers.emplace_back(name, value);
+    return 1;
+  }
+
+  static int WriteClient(void* conn, const char* data, uint64_t size) {
+    auto* call = static_cast<TCall*>(conn);
+    if (call == nullptr || (data == nullptr && size > 0)) return 0;
+    call->body.append(data, static_cast<std::size_t>(size));
+    return 1;
+  }
+
+  // On the I/O thread: sends the call's response.
+  void Respond() {
+    inModule_ = false;
+    const auto& request = parser_->get();
+    // The connection can carry the next request only when this one's body
+    // was read to its end.
+    const bool whole = parser_->is_done() || call_->bodyRead == totalBytes_;
+    auto response = std::make_shared<http::response<http::string_body>>();
+    response->version(request.version());
+    response->result(static_cast<unsigned>(call_->status));
+    if (!call_->reason.empty()) response->reason(call_->reason);
+    for (const auto& [name, value] : call_->headers) response->insert(name, value);
+    response->body() = std::move(call_->body);
+    response->keep_alive(request.keep_alive() && whole && !server_.Stopping());
+    response->prepare_payload();
+    if (request.method() == http::verb::head) {
+      // The length of what a GET would give, without the body itself.
+      const std::size_t length = response->body().size();
+      response->body().clear();
+      response->content_length(length);
+    }
+    call_.reset();
+    Send(response);
+  }
+
+  void Refuse(http::status status, std::string_view text) {
+    auto response = std::make_shared<http::response<http::string_body>>(status, 11);
+    if (parser_ && parser_->is_header_done()) response->version(parser_->get().version());
+    response->set(http::field::content_type, "text/plain");
+    response->body() = std::string(text);
+    response->keep_alive(false);
+    response->prepare_payload();
+    call_.reset();
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+      if (ec) return self->Shutdown();
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      self->Drain();
+    });
+  }
+
+  // Reads and drops what the client still sends after a refusal, for a short
+  // while, so that closing does not reset the connection before the client
+  // has read the answer.
+  void Drain() {
+    if (drainStarted_ == std::chrono::steady_clock::time_point()) {
+      drainStarted_ = std::chrono::steady_clock::now();
+      stream_.expires_after(std::chrono::seconds(2));
+    }
+    part_.resize(64 * 1024);
+    stream_.async_read_some(asio::buffer(part_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec || std::chrono::steady_clock::now() - self->drainStarted_ > std::chrono::seconds(2)) {
+        return self->stream_.close();
+      }
+      self->Drain();
+    });
+  }
+
+  void Send(const std::shared_ptr<http::response<http::string_body>>& response) {
+    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+                        if (ec || !response->keep_alive()) return self->Shutdown();
+                        self->ReadHeader();
+                      });
+  }
+
+  void Shutdown() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  THttpServer& server_;
+  const TServerSettings& settings_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::buffer_body>> parser_;
+  std::unique_ptr<TCall> call_;
+  bool inModule_ = false;  // a module call runs for this connection
+  std::chrono::steady_clock::time_point drainStarted_;
+  bool chunked_ = false;
+  std::uint64_t totalBytes_ = 0;
+  std::size_t aheadGot_ = 0;
+  std::string part_;
+};
+
+THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModules& modules)
+    : settings_(settings),
+      modules_(modules),
+      io_(IoContexts(settings)),
+      acceptor_(*io_.front()),
+      acceptPause_(*io_.front()),
+      requestPool_(static_cast<std::size_t>(std::max(1, settings.RequestThreads))) {
+  const tcp::endpoint endpoint(asio::ip::make_address(settings_.ListenAddress),
+                               static_cast<unsigned short>(settings_.Port));
+  acceptor_.open(endpoint.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(endpoint);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+}
+
+THttpServer::~THttpServer() { Stop(); }
+
+unsigned short THttpServer::Port() const { return acceptor_.local_endpoint().port(); }
+
+void THttpServer::Start() {
+  for (auto& io : io_) work_.emplace_back(io->get_executor());
+  Accept();
+  for (auto& io : io_) ioThreads_.emplace_back([context = io.get()] { context->run(); });
+}
+
+void THttpServer::Accept() {
+  asio::io_context& io = *io_[nextIo_];
+  nextIo_ = (nextIo_ + 1) % io_.size();
+  acceptor_.async_accept(io, [this](beast::error_code ec, tcp::socket socket) {
+    if (Stopping() || !acceptor_.is_open()) return;
+    if (ec) {
+      // Out of file descriptors or memory: try again a little later rather
+      // than spin.
+      acceptPause_.expires_after(std::chrono::milliseconds(100));
+      return acceptPause_.async_wait([this](beast::error_code) { Accept(); });
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<TSession>(std::move(socket), *this)->Start();
+    Accept();
+  });
+}
+
+void THttpServer::Register(TSession* session, const std::shared_ptr<TSession>& shared) {
+  std::lock_guard lock(sessionsLock_);
+  sessions_[session] = shared;
+}
+
+void THttpServer::Unregister(TSession* session) {
+  std::lock_guard lock(sessionsLock_);
+  sessions_.erase(session);
+  if (sessions_.empty()) sessionsGone_.notify_all();
+}
+
+std::vector<std::shared_ptr<TSession>> THttpServer::OpenSessions() {
+  std::vector<std::shared_ptr<TSession>> open;
+  std::lock_guard lock(sessionsLock_);
+  for (auto& [raw, weak] : sessions_) {
+    if (auto session = weak.lock()) open.push_back(std::move(session));
+  }
+  return open;
+}
+
+void THttpServer::Stop() {
+  std::call_once(stopOnce_, [this] {
+    stopping_.store(true, std::memory_order_release);
+    asio::post(*io_.front(), [this] {
+      beast::error_code ignored;
+      acceptor_.close(ignored);
+      acceptPause_.cancel();
+    });
+    // Idle connections end now; a request in a module is answered first
+    // (with "Connection: close").
+    for (auto& session : OpenSessions()) session->CloseIfIdle();
+    // The module calls end before the modules can be unloaded. The I/O
+    // threads keep running meanwhile for their body reads and responses.
+    requestPool_.join();
+    {
+      std::unique_lock lock(sessionsLock_);
+      sessionsGone_.wait_for(lock, std::chrono::seconds(5), [this] { return sessions_.empty(); });
+    }
+    for (auto& session : OpenSessions()) session->Close();
+    work_.clear();
+    for (auto& io : io_) io->stop();
+    for (std::thread& thread : ioThreads_) {
+      if (thread.joinable()) thread.join();
+    }
+  });
+}

@@ -1,0 +1,92 @@
+#include "ServerSettings.h"
+
+#include <charconv>
+
+#include "Configuratie.h"
+#include "IniFile.h"
+#include "ModulePath.h"
+
+namespace {
+
+constexpr const char* Section = "TavaServer";
+
+template <class T>
+std::optional<T> ParseNumber(const std::string& text, T least, T most) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < least || value > most) return std::nullopt;
+  return value;
+}
+
+std::uint64_t ReadSize(const TIniFile& ini, const char* key, std::uint64_t fallback) {
+  const std::string text = ini.ReadString(Section, key, "");
+  return ParseNumber<std::uint64_t>(text, 1, UINT64_MAX / 2).value_or(fallback);
+}
+
+}  // namespace
+
+TServerSettings LoadServerSettings(const std::string& exeFolder) {
+  TServerSettings settings;
+  const std::string folder = IncludeTrailingSlash(exeFolder);
+  settings.ListenAddress = std::string(TtpvConfiguratie::DefaultListenAddress);
+  settings.Port = TtpvConfiguratie::DefaultPort;
+  std::string map(TtpvConfiguratie::DefaultWebServicesMap);
+  const std::string iniName = folder + "TAVA.INI";
+  if (const std::optional<TIniFile> ini = TIniFile::FromFile(iniName)) {
+    settings.IniFile = iniName;
+    settings.ListenAddress = ini->ReadString(Section, "ListenAddress", settings.ListenAddress);
+    settings.Port = ini->ReadInteger(Section, "Port", settings.Port);
+    map = ini->ReadString(Section, "WebServicesMap", map);
+    settings.MaxBodySize = ReadSize(*ini, "MaxBodySize", settings.MaxBodySize);
+    settings.RequestThreads = ini->ReadInteger(Section, "RequestThreads", settings.RequestThreads);
+  }
+  settings.WebServicesMap = IncludeTrailingSlash(folder + NormalisePathSeparators(map));
+  return settings;
+}
+
+std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, TServerSettings& settings,
+                                          bool& help) {
+  help = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    if (flag == "-h" || flag == "--help") {
+      help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return "missing value after " + flag;
+    const std::string& value = args[++i];
+    if (flag == "--address") {
+      settings.ListenAddress = value;
+    } else if (flag == "--port") {
+      const auto port = ParseNumber<int>(value, 0, 65535);
+      if (!port) return "not a port: " + value;
+      settings.Port = *port;
+    } else if (flag == "--web-services") {
+      settings.WebServicesMap = IncludeTrailingSlash(NormalisePathSeparators(value));
+    } else if (flag == "--max-body") {
+      const auto size = ParseNumber<std::uint64_t>(value, 1, UINT64_MAX / 2);
+      if (!size) return "not a size in bytes: " + value;
+      settings.MaxBodySize = *size;
+    } else if (flag == "--request-threads") {
+      const auto n = ParseNumber<int>(value, 1, 4096);
+      if (!n) return "not a thread count: " + value;
+      settings.RequestThreads = *n;
+    } else if (flag == "--io-threads") {
+      const auto n = ParseNumber<int>(value, 0, 1024);
+      if (!n) return "not a thread count: " + value;
+      settings.IoThreads = *n;
+    } else {
+      return "unknown flag " + flag;
+    }
+  }
+  if (settings.RequestThreads < 1) settings.RequestThreads = 1;
+  return std::nullopt;
+}
+
+std::string UsageText() {
+  return "usage: tavaserver [--address ADDRESS] [--port PORT] [--web-services FOLDER]\n"
+         "                  [--max-body BYTES] [--request-threads N] [--io-threads N]\n"
+         "Reads [TavaServer] ListenAddress, Port, WebServicesMap, MaxBodySize and\n"
+         "RequestThreads from TAVA.INI in the folder of the executable; flags override\n"
+         "them. Port 0 takes a free port. Stops on SIGINT or SIGTERM.\n";
+}

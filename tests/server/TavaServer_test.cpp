@@ -1,0 +1,302 @@
+// The installed web server end to end: the build installed into a temporary
+// folder, tavaserver started there on a free loopback port, and HTTP spoken
+// to it. Besides the real module the web-services folder holds a copy of it
+// under another name and two copies of a module with a fake worker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
+
+#include "ServerProcess.h"
+
+namespace {
+
+constexpr const char* ServicePath = "/soap/IVerwerkSynchroneKennisgevingService";
+constexpr std::size_t BodyCap = 8 * 1024 * 1024;
+
+std::string Fnv(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return "len=" + std::to_string(text.size()) + " fnv=" + hex;
+}
+
+class TavaServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    const std::string& dir = folder_->Path();
+    InstallInto(dir);
+    namespace fs = std::filesystem;
+    fs::copy_file(dir + "WebServices/Lm_RoreZUR_VSK.so", dir + "WebServices/Lm_Kopie.so");
+    fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
+    fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
+    fs::remove(dir + "TAVA.INI");
+    folder_->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\nMaxBodySize=" + std::to_string(BodyCap) +
+                                   "\n[Log]\nLevel=4\nBestand=" + dir +
+                                   "tava.log\n[WebServices]\nZaak=1\n[Zaak]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\n");
+    server_ = new ServerProcess(dir);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete folder_;
+  }
+
+  static HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},
+                         const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+    return HttpClient(server_->Port()).Send(method, target, body, headers);
+  }
+  static int ProefCount(const std::string& module = "Lm_Proef") {
+    return std::stoi(Send("POST", "/" + module + "/x", "count").Body);
+  }
+
+  static TempFolder* folder_;
+  static ServerProcess* server_;
+};
+TempFolder* TavaServerTest::folder_ = nullptr;
+ServerProcess* TavaServerTest::server_ = nullptr;
+
+TEST_F(TavaServerTest, InstallLaysOutTheWorkingFolder) {
+  const std::string& dir = folder_->Path();
+  for (const char* file : {"tavaserver", "tava-encipher", "WebServices/Lm_RoreZUR_VSK.so", "TAVA.INI.example"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + file)) << file;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "SelfSignedCertificaat"));
+  EXPECT_NE(ReadFile(dir + "TAVA.INI.example").find("[TavaServer]"), std::string::npos);
+}
+
+struct RoadRow {
+  const char* method;
+  const char* target;
+  const char* body;
+  const char* host;
+  int status;
+  const char* contentType;
+  const char* answerHolds;
+};
+
+TEST_F(TavaServerTest, RoadTableRowByRow) {
+  const RoadRow rows[] = {
+      {"GET", "/Lm_RoreZUR_VSK/SOAP/IVerwerkSynchroneKennisgevingService", "", "", 200, "",
+       "Welcome to ardvel webservices"},
+      {"GET", "/lm_rorezur_vsk/soap/iverwerksynchronekennisgevingservice?x=1", "", "", 200, "",
+       "Welcome to ardvel webservices"},
+      {"POST", "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService", "<a/>", "", 200, "text/xml",
+       "<stuf:berichtcode>Fo02</stuf:berichtcode>"},
+      {"POST", "/Lm_RoreZUR_VSK/wsdl", "<a/>", "", 200, "text/xml", "<stuf:Fo02Bericht>"},
+      {"GET", "/Lm_RoreZUR_VSK/", "   ", "", 200, "text/xml", "<stuf:Fo02Bericht>"},
+      {"POST", "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService", "", "", 500, "text/xml",
+       "<SOAP-ENV:Fault>"},
+      {"GET", "/Lm_RoreZUR_VSK/wsdl", "", "", 200, "text/html",
+       "href=\"/Lm_RoreZUR_VSK/wsdl/IVerwerkSynchroneKennisgevingService\""},
+      {"GET", "/Lm_RoreZUR_VSK/wsdl/IVerwerkSynchroneKennisgevingService", "", "proef.example:8443", 200, "text/xml",
+       "location=\"http://proef.example:8443/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService\""},
+      {"GET", "/Lm_RoreZUR_VSK/soap/Anders", "", "", 200, "text/html", "Service Info Page"},
+      {"GET", "/Lm_RoreZUR_VSK", "", "", 200, "text/html", "Service Info Page"},
+      {"POST", "/Lm_Proef/soap", "throw", "", 500, "text/html", "Internal Server Error 500"},
+      {"GET", "/Onbekend/soap", "", "", 404, "text/plain", "Not Found"},
+  };
+  for (const RoadRow& row : rows) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (*row.host != '\0') headers.emplace_back("Host", row.host);
+    if (*row.body != '\0') headers.emplace_back("Content-Type", "text/xml");
+    const HttpAnswer answer = Send(row.method, row.target, row.body, headers);
+    EXPECT_EQ(answer.Status, row.status) << row.method << " " << row.target;
+    EXPECT_EQ(answer.ContentType, row.contentType) << row.method << " " << row.target;
+    EXPECT_NE(answer.Body.find(row.answerHolds), std::string::npos) << row.method << " " << row.target << "\n"
+                                                                   << answer.Body;
+  }
+}
+
+TEST_F(TavaServerTest, BodyReachesTheWorkerWhole) {
+  std::string big(5 * 1024 * 1024, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) % 251);
+  EXPECT_EQ(Send("POST", "/Lm_Proef/x", big).Body, Fnv(big));
+
+  // A body of unknown length, in chunks.
+  const std::string chunked(300 * 1000, 'k');
+  HttpClient client(server_->Port());
+  std::string request = "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < chunked.size(); at += 70000) {
+    const std::string part = chunked.substr(at, 70000);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    request += size + part + "\r\n";
+  }
+  request += "0\r\n\r\n";
+  client.SendRaw(request);
+  EXPECT_EQ(client.Read().Body, Fnv(chunked));
+}
+
+TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
+  constexpr int Clients = 40;
+  std::atomic<int> answered{0}, refused{0}, other{0};
+  std::latch ready(Clients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Clients; ++i) {
+    threads.emplace_back([&] {
+      HttpClient client(server_->Port());
+      ready.arrive_and_wait();
+      const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "slow:2500");
+      if (answer.Status == 200 && answer.Body == "ok") {
+        ++answered;
+      } else if (answer.Status == 500 &&
+                 answer.Body == "Maximum number of concurrent connections exceeded.  Please try again later") {
+        ++refused;
+      } else {
+        ++other;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(answered.load(), 32);
+  EXPECT_EQ(refused.load(), 8);
+  EXPECT_EQ(other.load(), 0);
+  // The places are free again, and the other modules were never full.
+  EXPECT_EQ(Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
+}
+
+TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
+  const int before = ProefCount();
+  {
+    HttpClient client(server_->Port());
+    // The client sends part of its body before it reads the answer.
+    client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(BodyCap + 1) +
+                   "\r\n\r\n" + std::string(1024 * 1024, 'b'));
+    EXPECT_EQ(client.Read().Status, 413);
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+  {
+    HttpClient client(server_->Port());
+    client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk(1024 * 1024, 'c');
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    try {
+      for (std::size_t sent = 0; sent <= BodyCap; sent += chunk.size()) client.SendRaw(size + chunk + "\r\n");
+    } catch (const std::exception&) {
+      // The server may close while the rest is still being sent.
+    }
+    EXPECT_EQ(client.Read().Status, 413);
+  }
+  EXPECT_EQ(ProefCount(), before + 1);  // only the count itself reached the worker
+}
+
+TEST_F(TavaServerTest, MalformedRequestsGet400) {
+  const char* requests[] = {
+      "GARBAGE\r\n\r\n",
+      "GET /Lm_Proef/x HTTP/1.1\r\nHost a\r\n\r\n",
+      "POST /Lm_Proef/x HTTP/1.1\r\nContent-Length: abc\r\n\r\n",
+      "GET Lm_Proef/x HTTP/1.1\r\nHost: a\r\n\r\n",
+      "GET /Lm_Proef/%zz HTTP/1.1\r\nHost: a\r\n\r\n",
+      "GET /Lm_Proef/%00 HTTP/1.1\r\nHost: a\r\n\r\n",
+  };
+  for (const char* raw : requests) {
+    HttpClient client(server_->Port());
+    client.SendRaw(raw);
+    EXPECT_EQ(client.Read().Status, 400) << raw;
+  }
+  EXPECT_EQ(Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
+}
+
+TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {
+  EXPECT_EQ(Send("GET", std::string("/Lm_Proef") + ServicePath).Status, 200);
+  const std::size_t files = server_->OpenFiles();
+  const int before = ProefCount();
+  for (int i = 0; i < 20; ++i) {
+    HttpClient client(server_->Port());
+    // Past the read-ahead, so that the module is reading the rest.
+    client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 200000\r\n\r\n" +
+                   std::string(100000, 'b'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 2 == 0 ? 20 : 0));
+    client.Close();
+  }
+  EXPECT_EQ(ProefCount(), before + 1);  // no partial body reached the worker
+  for (int i = 0; i < 100 && server_->OpenFiles() > files; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_LE(server_->OpenFiles(), files);
+}
+
+TEST_F(TavaServerTest, CopiesUnderOtherNamesLoadSideBySide) {
+  EXPECT_NE(Send("GET", "/Lm_Kopie/").Body.find("<h1>Lm_Kopie - Service Info Page"), std::string::npos);
+  EXPECT_NE(Send("GET", "/Lm_RoreZUR_VSK/").Body.find("<h1>Lm_RoreZUR_VSK - Service Info Page"), std::string::npos);
+  EXPECT_EQ(Send("GET", std::string("/Lm_Kopie") + ServicePath).Body, "Welcome to ardvel webservices");
+  // Each copy keeps its own state.
+  const int first = ProefCount("Lm_Proef");
+  const int second = ProefCount("Lm_Proef2");
+  EXPECT_EQ(ProefCount("Lm_Proef2"), second + 1);
+  EXPECT_EQ(ProefCount("Lm_Proef"), first + 1);
+}
+
+TEST_F(TavaServerTest, KeepAliveCarriesSeveralRequests) {
+  HttpClient client(server_->Port());
+  const std::string welcome = std::string("/Lm_RoreZUR_VSK") + ServicePath;
+  EXPECT_EQ(client.Send("GET", welcome).Body, "Welcome to ardvel webservices");
+  EXPECT_EQ(client.Send("POST", "/Lm_Proef/x", "abc").Body, Fnv("abc"));
+  const HttpAnswer third = client.Send("GET", "/Lm_RoreZUR_VSK/wsdl");
+  EXPECT_EQ(third.Status, 200);
+  EXPECT_TRUE(third.KeepAlive);
+
+  // A HEAD answer has the length of the page but no body, and the
+  // connection goes on after it.
+  client.SendRaw("HEAD /Lm_RoreZUR_VSK/wsdl HTTP/1.1\r\nHost: a\r\n\r\n");
+  const HttpAnswer head = client.Read(true);
+  EXPECT_EQ(head.Status, 200);
+  EXPECT_EQ(head.ContentLength, third.Body.size());
+  EXPECT_EQ(client.Send("GET", welcome).Body, "Welcome to ardvel webservices");
+
+  HttpClient old(server_->Port());
+  const HttpAnswer answer = old.Send("GET", welcome, {}, {}, 10);
+  EXPECT_EQ(answer.Body, "Welcome to ardvel webservices");
+  EXPECT_TRUE(old.ClosedByServer());
+}
+
+TEST_F(TavaServerTest, StopsCleanlyOnSigtermAfterAnsweringWhatRuns) {
+  const std::string log = folder_->Path() + "tava.log";
+  auto terminatedLines = [&] {
+    const std::string text = ReadFile(log);
+    std::size_t n = 0;
+    for (std::size_t at = text.find("Lm_RoreZUR_VSK terminated"); at != std::string::npos;
+         at = text.find("Lm_RoreZUR_VSK terminated", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  ServerProcess second(folder_->Path());
+  HttpClient idle(second.Port());
+  EXPECT_EQ(idle.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
+  const std::size_t before = terminatedLines();
+
+  HttpAnswer slow;
+  std::thread running([&] { slow = HttpClient(second.Port()).Send("POST", "/Lm_Proef/x", "slow:800"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(second.Stop(SIGTERM, std::chrono::seconds(20)), std::optional<int>(0)) << second.Output();
+  running.join();
+  EXPECT_EQ(slow.Status, 200);
+  EXPECT_EQ(slow.Body, "ok");
+  EXPECT_FALSE(slow.KeepAlive);
+  EXPECT_TRUE(idle.ClosedByServer());
+  EXPECT_EQ(terminatedLines(), before + 1);
+  EXPECT_NE(second.Output().find("tavaserver: stopped"), std::string::npos);
+}
+
+TEST(TavaServerWithoutIniTest, ServesWithDefaultsAndFlags) {
+  TempFolder folder;
+  InstallInto(folder.Path());
+  std::filesystem::remove(folder.Path() + "TAVA.INI");
+  ServerProcess server(folder.Path(), {"--address", "127.0.0.1", "--port", "0"});
+  EXPECT_NE(server.Output().find("no TAVA.INI"), std::string::npos);
+  HttpClient client(server.Port());
+  EXPECT_EQ(client.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Body, "Welcome to ardvel webservices");
+  // The module without its configuration still answers a body with a fault.
+  EXPECT_NE(client.Send("POST", "/Lm_RoreZUR_VSK/", "<a/>").Body.find("<stuf:Fo02Bericht>"), std::string::npos);
+  EXPECT_EQ(server.Stop(SIGINT, std::chrono::seconds(20)), std::optional<int>(0));
+}
+
+}  // namespace
