@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the service and runs it on a local default: a throwaway PostgreSQL
+# with the application schema and demonstration settings, a working folder
+# with "TAVA.INI" (credentials enciphered), and tavaserver on 127.0.0.1:8080.
+# Ctrl-C stops everything it started.
+#
+#   scripts/run.sh            environment: TAVA_RUN_DIR (working folder,
+#                             default ./run), TAVA_PORT (default 8080)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"
+
+run=${TAVA_RUN_DIR:-$top/run}
+port=${TAVA_PORT:-8080}
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
+cmake --install build --prefix "$run" >/dev/null
+mkdir -p "$run/log" "$run/berichten" "$run/bezig"
+chmod 0750 "$run/log" "$run/berichten" "$run/bezig"
+
+state="$run/pg-cluster.env"
+server_pid=""
+stop_all() {
+  trap - EXIT INT TERM
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  "$top/scripts/pg-stop.sh" "$state" >/dev/null 2>&1 || true
+  echo "run: stopped"
+}
+trap stop_all EXIT INT TERM
+
+TAVA_SCHEMA="$top/database/schema/application.sql" ./scripts/pg-start.sh "$state"
+pg() { sed -n "s/^$1=//p" "$state"; }
+pg_host=$(pg TAVA_PG_HOST); pg_port=$(pg TAVA_PG_PORT); pg_user=$(pg TAVA_PG_USER)
+pg_password=$(pg TAVA_PG_PASSWORD); pg_template=$(pg TAVA_PG_TEMPLATE); pg_bin=$(pg TAVA_PG_BINDIR)
+psql_run() { PGPASSWORD=$pg_password "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$pg_host" -p "$pg_port" -U "$pg_user" "$@"; }
+psql_run -d "$pg_template" -c "create database lumo template $pg_template" >/dev/null
+psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
+
+password_hex=$(printf '%s' "$pg_password" | "$run/tava-encipher")
+umask 077
+cat >"$run/TAVA.INI" <<INI
+; Written by scripts/run.sh for a local demonstration.
+[TavaServer]
+ListenAddress=127.0.0.1
+Port=$port
+WebServicesMap=WebServices
+
+[Log]
+Level=7
+Bestand=$run/log/tava.log
+MapSaveBericht=$run/berichten
+MapOloZaakBenBezig=$run/bezig
+
+[WebServices]
+Lm_RoreZUR_VSK=1
+
+[Lm_RoreZUR_VSK]
+Omschrijving=Zaakkoppeling StUF-ZKN (demonstratie)
+Dll=Lm_RoreZUR_VSK.so
+Driver=PGS
+Host=$pg_host
+Port=$pg_port
+Database=lumo
+User=$pg_user
+Password=$password_hex
+INI
+
+(cd "$run" && exec ./tavaserver) &
+server_pid=$!
+sleep 1
+kill -0 "$server_pid" 2>/dev/null || { echo "run: tavaserver did not start" >&2; exit 1; }
+cat <<MSG
+
+The service runs:  http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService
+Log file:          $run/log/tava.log
+Saved messages:    $run/berichten
+Press Ctrl-C to stop the server and the database.
+MSG
+wait "$server_pid"
