@@ -33,8 +33,9 @@ TXMLItem* ZoekSoapBody(const TXMLItem& root) {
   return nullptr;
 }
 
-TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers)
-    : context_(&context), verwerkers_(&verwerkers) {}
+TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers,
+                                         std::shared_ptr<const TtpvConfiguratie> configuratie)
+    : context_(&context), verwerkers_(&verwerkers), configuratie_(std::move(configuratie)) {}
 
 TObjAanvraagBericht::~TObjAanvraagBericht() = default;
 
@@ -105,7 +106,7 @@ std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {
-  const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo(*context_);
+  const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, FBericht);
   const TVerwerkingsResultaat resultaat = soort == bsEdcLk02 ? verwerker->VerwerkEdcLk02() : verwerker->VerwerkZakLk02();
   FLogTekst = verwerker->ResultaatTekst();
@@ -115,7 +116,7 @@ TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoo
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkLumoBericht(TBerichtSoort soort) {
-  const std::unique_ptr<ILumoNaarZaakSysteem> verwerker = verwerkers_->LumoNaarZaakSysteem(*context_);
+  const std::unique_ptr<ILumoNaarZaakSysteem> verwerker = verwerkers_->LumoNaarZaakSysteem({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, GeefSectie(soort), FCharset, FLvoModus);
   TVerwerkingsResultaat resultaat = vrFout;
   switch (soort) {

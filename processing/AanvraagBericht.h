@@ -13,6 +13,7 @@
 class TClientDataSet;
 class TFrmDataModule;
 class TXMLItem;
+class TtpvConfiguratie;
 struct TRequestContext;
 
 // The namespace prefix of a SOAP envelope: the part of the root's name before
@@ -26,8 +27,10 @@ class TObjAanvraagBericht {
  public:
   // A request without context reads only: nothing is routed or saved.
   TObjAanvraagBericht() = default;
+  // configuratie: the snapshot the request started with, for the handlers.
   explicit TObjAanvraagBericht(TRequestContext& context,
-                               const TBerichtVerwerkers& verwerkers = StandaardBerichtVerwerkers());
+                               const TBerichtVerwerkers& verwerkers = StandaardBerichtVerwerkers(),
+                               std::shared_ptr<const TtpvConfiguratie> configuratie = nullptr);
   // Frees the request's parser.
   virtual ~TObjAanvraagBericht();
   TObjAanvraagBericht(const TObjAanvraagBericht&) = delete;
@@ -79,4 +82,5 @@ class TObjAanvraagBericht {
  private:
   TRequestContext* context_ = nullptr;
   const TBerichtVerwerkers* verwerkers_ = nullptr;
+  std::shared_ptr<const TtpvConfiguratie> configuratie_;
 };

@@ -87,11 +87,11 @@ class TOntbrekendeLumoVerwerking final : public ILumoNaarZaakSysteem {
 
 const TBerichtVerwerkers& StandaardBerichtVerwerkers() {
   static const TBerichtVerwerkers verwerkers{
-      [](TRequestContext& context) -> std::unique_ptr<IZaakSysteemNaarLumo> {
-        return std::make_unique<TOntbrekendeZaakSysteemVerwerking>(context);
+      [](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<IZaakSysteemNaarLumo> {
+        return std::make_unique<TOntbrekendeZaakSysteemVerwerking>(omgeving.Context);
       },
-      [](TRequestContext& context) -> std::unique_ptr<ILumoNaarZaakSysteem> {
-        return std::make_unique<TOntbrekendeLumoVerwerking>(context);
+      [](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<ILumoNaarZaakSysteem> {
+        return std::make_unique<TOntbrekendeLumoVerwerking>(omgeving.Context);
       },
   };
   return verwerkers;

@@ -13,6 +13,7 @@
 
 class TFrmDataModule;
 class TXMLItem;
+class TtpvConfiguratie;
 struct TRequestContext;
 
 // Handler of a notification of the case system.
@@ -49,10 +50,17 @@ class ILumoNaarZaakSysteem {
   virtual std::string Foutomschrijving() const = 0;
 };
 
-// How the worker makes its handlers; each gets the request's context.
+// What a handler is made with: the request's context and the configuration
+// snapshot the request started with (its folders; none without one).
+struct TVerwerkerOmgeving {
+  TRequestContext& Context;
+  std::shared_ptr<const TtpvConfiguratie> Configuratie;
+};
+
+// How the worker makes its handlers.
 struct TBerichtVerwerkers {
-  std::function<std::unique_ptr<IZaakSysteemNaarLumo>(TRequestContext&)> ZaakSysteemNaarLumo;
-  std::function<std::unique_ptr<ILumoNaarZaakSysteem>(TRequestContext&)> LumoNaarZaakSysteem;
+  std::function<std::unique_ptr<IZaakSysteemNaarLumo>(const TVerwerkerOmgeving&)> ZaakSysteemNaarLumo;
+  std::function<std::unique_ptr<ILumoNaarZaakSysteem>(const TVerwerkerOmgeving&)> LumoNaarZaakSysteem;
 };
 
 // The handlers of the service.

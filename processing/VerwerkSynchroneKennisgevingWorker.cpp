@@ -26,7 +26,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(const std::string& requ
   context.ToepOp.Module = 0;
   context.ToepOp.SubModule = 0;
 
-  TObjAanvraagBericht bericht(context, verwerkers_);
+  TObjAanvraagBericht bericht(context, verwerkers_, Snapshot());
   // Without a usable database the answer is a Fo02 in "ISO-8859-1".
   if (FStatus == wsGeenFout) bericht.Initialiseer(*FDataModule);
 

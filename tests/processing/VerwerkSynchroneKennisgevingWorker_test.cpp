@@ -41,6 +41,12 @@ struct TProef {
   int Aanroepen = 0;
   std::string Actie, ElementNaam, Verzoek, Sectie, Charset;
   bool Lvo = false;
+
+  TVerwerkingsResultaat Roep(const char* actie) {
+    ++Aanroepen;
+    Actie = actie;
+    return Resultaat;
+  }
 };
 
 class TProefZaakSysteem final : public IZaakSysteemNaarLumo {
@@ -59,11 +65,7 @@ class TProefZaakSysteem final : public IZaakSysteemNaarLumo {
   }
 
  private:
-  TVerwerkingsResultaat Roep(const char* actie) {
-    ++proef_.Aanroepen;
-    proef_.Actie = actie;
-    return proef_.Resultaat;
-  }
+  TVerwerkingsResultaat Roep(const char* actie) { return proef_.Roep(actie); }
   TProef& proef_;
   TXMLItem* element_ = nullptr;
 };
@@ -87,19 +89,17 @@ class TProefLumo final : public ILumoNaarZaakSysteem {
   std::string Foutomschrijving() const override { return proef_.Foutomschrijving; }
 
  private:
-  TVerwerkingsResultaat Roep(const char* actie) {
-    ++proef_.Aanroepen;
-    proef_.Actie = actie;
-    return proef_.Resultaat;
-  }
+  TVerwerkingsResultaat Roep(const char* actie) { return proef_.Roep(actie); }
   TProef& proef_;
 };
 
 TBerichtVerwerkers ProefVerwerkers(TProef& proef) {
-  return {[&proef](TRequestContext&) -> std::unique_ptr<IZaakSysteemNaarLumo> {
+  return {[&proef](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<IZaakSysteemNaarLumo> {
+            EXPECT_NE(omgeving.Configuratie, nullptr);
             return std::make_unique<TProefZaakSysteem>(proef);
           },
-          [&proef](TRequestContext&) -> std::unique_ptr<ILumoNaarZaakSysteem> {
+          [&proef](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<ILumoNaarZaakSysteem> {
+            EXPECT_NE(omgeving.Configuratie, nullptr);
             return std::make_unique<TProefLumo>(proef);
           }};
 }
