@@ -1,0 +1,186 @@
+#include "AanvraagBericht.h"
+
+#include "BerichtBestanden.h"
+#include "DataModule.h"
+#include "KoppelingWebservice.h"
+#include "RequestContext.h"
+#include "Rtl.h"
+#include "StufNamespaces.h"
+#include "Tekenset.h"
+
+namespace {
+
+constexpr std::string_view kSectieZaak = "Koppeling ZAAK";
+constexpr std::string_view kSectieDocument = "KoppelingDOCNAARDMS";
+constexpr std::string_view kLvoMethode = "StUF-LVO 305";
+constexpr std::string_view kGeenConnectie = "Connectie met het zaaksysteem is mislukt";
+
+bool Bevat(std::string_view naam, std::string_view deel) { return AnsiFindText(naam, deel) != std::string_view::npos; }
+
+}  // namespace
+
+std::string GeefSoapPrefix(const TXMLItem& root) {
+  const std::size_t at = AnsiUpperCase(root.Name()).find(":ENVELOPE");
+  return at == std::string::npos ? std::string("soap") : root.Name().substr(0, at);
+}
+
+TXMLItem* ZoekSoapBody(const TXMLItem& root) {
+  const std::string body = GeefSoapPrefix(root) + ":Body";
+  for (int i = 0; i < root.SubItemCount(); ++i) {
+    TXMLItem* child = root.SubItems(i);
+    if (AnsiSameText(child->Name(), body)) return child;
+  }
+  return nullptr;
+}
+
+TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers,
+                                         std::shared_ptr<const TtpvConfiguratie> configuratie)
+    : context_(&context), verwerkers_(&verwerkers), configuratie_(std::move(configuratie)) {}
+
+TObjAanvraagBericht::~TObjAanvraagBericht() = default;
+
+void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
+  FDataModule = &dataModule;
+  FWerkDataset = &dataModule.TblTbWorker;
+  FLogTekst.clear();
+  FCharset = dataModule.GeefCharset(std::string(kSectieZaak));
+  FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
+}
+
+TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(const std::string& requestText) {
+  FBericht = requestText;
+  const std::string tekst = HeeftUtf8Declaratie(requestText) ? Utf8NaarWindows1252(requestText) : requestText;
+  FParser = std::make_unique<TVoskParser>();
+  FParser->SetXML(VerwijderPrefixen(tekst));
+
+  TXMLItem& root = FParser->Parser().Root();
+  FElement = nullptr;
+  if (root.Name().empty()) return bsOnbekend;
+  FElement = &root;
+
+  const TXMLItem* body = ZoekSoapBody(root);
+  if (body == nullptr) return BepaalActie();
+  // A Body without a message in it is an unknown request.
+  if (body->SubItemCount() == 0) {
+    FElement = nullptr;
+    return bsOnbekend;
+  }
+  FElement = body->SubItems(0);
+  const std::string& naam = FElement->Name();
+  if (Bevat(naam, "zakLk02")) return bsZakLk02;
+  if (Bevat(naam, "edcLk02")) return bsEdcLk02;
+  if (Bevat(naam, "zakLa01")) return bsZakLa01;
+  return bsOnbekend;
+}
+
+TBerichtSoort TObjAanvraagBericht::BepaalActie() {
+  FElement = FParser == nullptr ? nullptr : FParser->Parser().Root().ItemOfName("document");
+  if (FElement == nullptr) return bsOnbekend;
+  const std::string actie = ItemTekst(FElement, "actie");
+  TBerichtSoort soort = bsOnbekend;
+  if (AnsiSameText(actie, "A")) {
+    soort = bsNieuweZaak;
+  } else if (AnsiSameText(actie, "W")) {
+    soort = bsWijzigZaak;
+  } else if (AnsiSameText(actie, "D")) {
+    soort = bsAanbiedenDocument;
+  } else if (AnsiSameText(actie, "B")) {
+    soort = bsAanvragenBarcode;
+  }
+  FCharset = GeefSectieCharset(soort);
+  return soort;
+}
+
+std::string TObjAanvraagBericht::GeefSectie(TBerichtSoort soort) {
+  switch (soort) {
+    case bsAanbiedenDocument:
+    case bsAanvragenBarcode:
+      return std::string(kSectieDocument);
+    default:
+      return std::string(kSectieZaak);
+  }
+}
+
+std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
+  return FDataModule == nullptr ? std::string("ISO-8859-1") : FDataModule->GeefCharset(GeefSectie(soort));
+}
+
+TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {
+  const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo({*context_, configuratie_});
+  verwerker->Initialiseer(*FDataModule, FElement, FBericht);
+  const TVerwerkingsResultaat resultaat = soort == bsEdcLk02 ? verwerker->VerwerkEdcLk02() : verwerker->VerwerkZakLk02();
+  FLogTekst = verwerker->ResultaatTekst();
+  FCrossRefnummer = verwerker->Referentienummer();
+  FReferentienummer = GeefReferentienummer(*context_->Clock);
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjAanvraagBericht::VerwerkLumoBericht(TBerichtSoort soort) {
+  const std::unique_ptr<ILumoNaarZaakSysteem> verwerker = verwerkers_->LumoNaarZaakSysteem({*context_, configuratie_});
+  verwerker->Initialiseer(*FDataModule, FElement, GeefSectie(soort), FCharset, FLvoModus);
+  TVerwerkingsResultaat resultaat = vrFout;
+  switch (soort) {
+    case bsNieuweZaak:
+      resultaat = verwerker->NieuweZaak();
+      break;
+    case bsWijzigZaak:
+      resultaat = verwerker->WijzigZaak();
+      break;
+    case bsAanbiedenDocument:
+      resultaat = verwerker->AanbiedenDocument();
+      break;
+    case bsAanvragenBarcode:
+      resultaat = verwerker->AanvragenBarcode();
+      break;
+    default:
+      break;
+  }
+  FLogTekst = verwerker->TransportFout();
+  FFoutcode = verwerker->Foutcode();
+  FFoutomschrijving = verwerker->Foutomschrijving();
+  return resultaat;
+}
+
+std::string TObjAanvraagBericht::GeefAntwoordcode(TVerwerkingsResultaat resultaat, bool metSuffix) const {
+  const bool geaccepteerd = resultaat == vrGeaccepteerd;
+  if (FLvoModus) return geaccepteerd ? "Bv03" : "Fo03";
+  const std::string code = geaccepteerd ? "Bv02" : "Fo02";
+  return metSuffix ? code + "Bericht" : code;
+}
+
+std::string TObjAanvraagBericht::MaakAntwoord(TVerwerkingsResultaat resultaat, TBerichtSoort soort) {
+  const TClock& klok = context_ != nullptr ? *context_->Clock : SystemClock();
+  TVoskParser antwoord;
+  antwoord.Parser().Encoding = FCharset;
+  TXMLItem* envelope = antwoord.NewRoot("soapenv:Envelope");
+  antwoord.Parser().SetCrLfInAsString(false);
+  envelope->Params().Add("xmlns:soapenv=" + std::string(StufNamespace::Soap11Envelope));
+  if (FLvoModus) {
+    envelope->Params().Add("xmlns:ns=" + std::string(StufNamespace::Lvo0305));
+    envelope->Params().Add("xmlns:stuf=" + std::string(StufNamespace::Stuf0300));
+  } else {
+    envelope->Params().Add("xmlns:stuf=" + std::string(StufNamespace::Stuf0301));
+  }
+  TXMLItem* body = antwoord.AddItem(envelope, "soapenv:Body");
+  TXMLItem* bericht = antwoord.AddItem(body, "stuf:" + GeefAntwoordcode(resultaat, true));
+  TXMLItem* stuurgegevens = antwoord.AddItem(bericht, "stuf:stuurgegevens");
+  antwoord.AddValue(stuurgegevens, "stuf:berichtcode", GeefAntwoordcode(resultaat, false));
+  antwoord.AddValue(stuurgegevens, "stuf:referentienummer", FReferentienummer);
+  antwoord.AddValue(stuurgegevens, "stuf:tijdstipBericht", GeefTijdstipBericht(klok));
+  antwoord.AddValue(stuurgegevens, "stuf:crossRefnummer", FCrossRefnummer);
+  if (resultaat == vrGeenAntwoord) antwoord.AddValue(stuurgegevens, "stuf:bericht", kGeenConnectie);
+  if (resultaat == vrFout) {
+    antwoord.AddValue(stuurgegevens, "stuf:faultcode", FFoutcode);
+    antwoord.AddValue(stuurgegevens, "stuf:faultstring", FFoutomschrijving);
+  }
+
+  std::string tekst = antwoord.GetXML();
+  if (IsUtf8Naam(FCharset)) tekst = Windows1252NaarUtf8(tekst);
+
+  if (context_ != nullptr && context_->BewaarBerichten && FDataModule != nullptr) {
+    const std::string_view richting =
+        soort == bsZakLk02 || soort == bsEdcLk02 ? BerichtRichting::VanTavaNaarZaak : BerichtRichting::VanTavaNaarLumo;
+    BewaarBericht(MaakBerichtBestandsnaam(richting, klok), tekst, FDataModule->GeefMapSaveBericht());
+  }
+  return tekst;
+}

@@ -1,0 +1,86 @@
+// One request: what kind of message it is, the routing to its handler, and
+// the answer that goes back (Bv02 or Fo02; Bv03 or Fo03 in StUF-LVO 0305
+// mode).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "BerichtTypen.h"
+#include "BerichtVerwerkers.h"
+#include "VoskParser.h"
+
+class TClientDataSet;
+class TFrmDataModule;
+class TXMLItem;
+class TtpvConfiguratie;
+struct TRequestContext;
+
+// The namespace prefix of a SOAP envelope: the part of the root's name before
+// its first ":Envelope" (any case), as written; "soap" when the name holds
+// none.
+std::string GeefSoapPrefix(const TXMLItem& root);
+// The root's first child named Prefix + ":Body" (any case); null when none.
+TXMLItem* ZoekSoapBody(const TXMLItem& root);
+
+class TObjAanvraagBericht {
+ public:
+  // A request without context reads only: nothing is routed or saved.
+  TObjAanvraagBericht() = default;
+  // configuratie: the snapshot the request started with, for the handlers.
+  explicit TObjAanvraagBericht(TRequestContext& context,
+                               const TBerichtVerwerkers& verwerkers = StandaardBerichtVerwerkers(),
+                               std::shared_ptr<const TtpvConfiguratie> configuratie = nullptr);
+  // Frees the request's parser.
+  virtual ~TObjAanvraagBericht();
+  TObjAanvraagBericht(const TObjAanvraagBericht&) = delete;
+  TObjAanvraagBericht& operator=(const TObjAanvraagBericht&) = delete;
+
+  // Binds the data module and its work dataset, empties the log text, and
+  // reads the answer charset of "Koppeling ZAAK" and the StUF-LVO mode.
+  void Initialiseer(TFrmDataModule& dataModule);
+  // The kind of the request text as received (untrimmed). A request whose
+  // XML declaration names UTF-8 is read as Windows-1252.
+  TBerichtSoort BepaalBerichtsoort(const std::string& requestText);
+  // The kind of an internal message: the actie of the root's document child.
+  TBerichtSoort BepaalActie();
+  std::string GeefSoapPrefix(const TXMLItem& root) const { return ::GeefSoapPrefix(root); }
+  // The settings section of a kind, and its charset ("ISO-8859-1" when empty
+  // or when there is no database).
+  static std::string GeefSectie(TBerichtSoort soort);
+  std::string GeefSectieCharset(TBerichtSoort soort);
+  // Run the handler of the kind; the result decides the answer.
+  TVerwerkingsResultaat VerwerkZaakSysteemBericht(TBerichtSoort soort);
+  TVerwerkingsResultaat VerwerkLumoBericht(TBerichtSoort soort);
+  // The answer text; saved as a message file when the request's
+  // BewaarBerichten is on.
+  std::string MaakAntwoord(TVerwerkingsResultaat resultaat, TBerichtSoort soort);
+  // "Bv02" for result 2, else "Fo02" ("Bv03"/"Fo03" in StUF-LVO mode); with
+  // the suffix the StUF-ZKN codes end in "Bericht".
+  std::string GeefAntwoordcode(TVerwerkingsResultaat resultaat, bool metSuffix) const;
+
+  TXMLItem* Element() const { return FElement; }
+  const std::string& LogTekst() const { return FLogTekst; }
+  const std::string& Charset() const { return FCharset; }
+  bool LvoModus() const { return FLvoModus; }
+  const std::string& Bericht() const { return FBericht; }
+
+ protected:
+  TFrmDataModule* FDataModule = nullptr;    // not owned
+  TClientDataSet* FWerkDataset = nullptr;   // the data module's TblTbWorker; not owned
+  TXMLItem* FElement = nullptr;             // the element being handled; not owned
+  std::unique_ptr<TVoskParser> FParser;     // the parsed request
+  std::string FLogTekst;
+  std::string FFoutcode;
+  std::string FFoutomschrijving;
+  std::string FCharset = "ISO-8859-1";
+  bool FLvoModus = false;
+  std::string FReferentienummer;
+  std::string FCrossRefnummer;
+  std::string FBericht;  // the request as received
+
+ private:
+  TRequestContext* context_ = nullptr;
+  const TBerichtVerwerkers* verwerkers_ = nullptr;
+  std::shared_ptr<const TtpvConfiguratie> configuratie_;
+};

@@ -1,0 +1,80 @@
+#include "ProcesVerwerking.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <thread>
+
+#include "BerichtBestanden.h"
+#include "Log.h"
+#include "ModulePath.h"
+#include "RequestContext.h"
+
+namespace {
+
+// The busy-marker registry of the process: one request at a time stores an
+// incoming case.
+std::mutex& ProcesVerwerkingMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// The folder as written, "\" read as "/", with exactly one trailing "/";
+// empty stays empty.
+std::string NormaliseerMap(const std::string& folder) {
+  std::string map = NormalisePathSeparators(folder);
+  if (map.empty()) return map;
+  while (map.size() > 1 && map.back() == '/') map.pop_back();
+  return IncludeTrailingSlash(map);
+}
+
+void LogWachtenAfgebroken(const TObjProcesVerwerking& holder, std::chrono::milliseconds maximaal) {
+  try {
+    Log().Write(4, BerichtRoutinesBron,
+                holder.WachtBestand + " na " + std::to_string(maximaal.count()) + " ms nog aanwezig; verwerking gaat door");
+  } catch (const std::exception&) {
+    // The wait is over either way.
+  }
+}
+
+}  // namespace
+
+void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile, const std::string& ownFile,
+                           const std::string& folder, const TWachtInstelling& wacht) {
+  if (context.ProcesVerwerking != nullptr) StopProcesVerwerking(context);
+
+  auto holder = std::make_shared<TObjProcesVerwerking>();
+  holder->slot_ = std::unique_lock<std::mutex>(ProcesVerwerkingMutex());
+  holder->WachtBestand = waitFile;
+  holder->EigenBestand = ownFile;
+  holder->Map = NormaliseerMap(folder);
+  context.ProcesVerwerking = holder;
+
+  if (holder->Map.empty() || !DirectoryExists(holder->Map)) return;
+
+  const std::string wachtPad = holder->Map + waitFile;
+  const auto begin = std::chrono::steady_clock::now();
+  while (FileExists(wachtPad)) {
+    if (std::chrono::steady_clock::now() - begin > wacht.Maximaal) {
+      LogWachtenAfgebroken(*holder, wacht.Maximaal);
+      break;
+    }
+    std::this_thread::sleep_for(wacht.Pauze);
+  }
+
+  const int fd = open((holder->Map + ownFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+  if (fd >= 0) {
+    close(fd);
+    holder->EigenBestandGemaakt = true;
+  }
+}
+
+void StopProcesVerwerking(TRequestContext& context) {
+  const std::shared_ptr<TObjProcesVerwerking> holder = std::move(context.ProcesVerwerking);
+  context.ProcesVerwerking.reset();
+  if (holder == nullptr) return;
+  if (holder->EigenBestandGemaakt) unlink((holder->Map + holder->EigenBestand).c_str());
+  holder->EigenBestandGemaakt = false;
+  if (holder->slot_.owns_lock()) holder->slot_.unlock();
+}

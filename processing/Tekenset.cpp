@@ -1,0 +1,106 @@
+#include "Tekenset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "Rtl.h"
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// One conversion with iconv; onFout handles the input at a byte that iconv
+// refuses: it appends a replacement and gives the number of input bytes it
+// stands for.
+template <class OnFout>
+std::string Converteer(const char* naar, const char* van, std::string_view text, std::size_t maxFactor,
+                       OnFout onFout) {
+  iconv_t cd = iconv_open(naar, van);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no conversion from ") + van + " to " + naar);
+  std::string out(text.size() * maxFactor, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* uit = out.data();
+  std::size_t uitLeft = out.size();
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &uit, &uitLeft) != static_cast<std::size_t>(-1)) break;
+    if (errno != EILSEQ && errno != EINVAL) {
+      iconv_close(cd);
+      throw std::runtime_error("character conversion failed");
+    }
+    std::string vervanging;
+    const std::size_t gebruikt = onFout(std::string_view(in, inLeft), vervanging);
+    for (const char c : vervanging) {
+      *uit++ = c;
+      --uitLeft;
+    }
+    in += gebruikt;
+    inLeft -= gebruikt;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - uitLeft);
+  return out;
+}
+
+// The length of the valid UTF-8 sequence at the start of the text; 1 when
+// there is none.
+std::size_t Utf8Lengte(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t lengte = 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    lengte = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    lengte = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    lengte = 4;
+  } else {
+    return 1;
+  }
+  if (s.size() < lengte) return 1;
+  for (std::size_t i = 1; i < lengte; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 1;
+  }
+  return lengte;
+}
+
+}  // namespace
+
+bool IsUtf8Naam(std::string_view charset) { return AnsiSameText(charset, "UTF-8") || AnsiSameText(charset, "UTF8"); }
+
+bool HeeftUtf8Declaratie(std::string_view text) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  text = TrimView(text);
+  if (text.substr(0, 5) != "<?xml") return false;
+  const std::size_t einde = text.find("?>");
+  if (einde == std::string_view::npos) return false;
+  std::string_view declaratie = text.substr(5, einde - 5);
+  const std::size_t at = declaratie.find("encoding");
+  if (at == std::string_view::npos) return false;
+  declaratie = TrimView(declaratie.substr(at + 8));
+  if (declaratie.empty() || declaratie.front() != '=') return false;
+  declaratie = TrimView(declaratie.substr(1));
+  if (declaratie.empty() || (declaratie.front() != '"' && declaratie.front() != '\'')) return false;
+  const char quote = declaratie.front();
+  const std::size_t sluit = declaratie.find(quote, 1);
+  if (sluit == std::string_view::npos) return false;
+  return IsUtf8Naam(declaratie.substr(1, sluit - 1));
+}
+
+std::string Utf8NaarWindows1252(std::string_view text) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  return Converteer("WINDOWS-1252", "UTF-8", text, 1, [](std::string_view rest, std::string& vervanging) {
+    vervanging = "?";
+    return Utf8Lengte(rest);
+  });
+}
+
+std::string Windows1252NaarUtf8(std::string_view text) {
+  return Converteer("UTF-8", "WINDOWS-1252", text, 3, [](std::string_view rest, std::string& vervanging) {
+    const unsigned char c = static_cast<unsigned char>(rest.front());
+    vervanging = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    return std::size_t{1};
+  });
+}

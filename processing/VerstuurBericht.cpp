@@ -1,0 +1,24 @@
+#include "VerstuurBericht.h"
+
+#include <exception>
+
+#include "WebserviceVOSK.h"
+
+void VerstuurBericht(const std::string& url, const std::string& soapAction, const std::string& body, bool useProxy,
+                     bool useClientCertificate, std::string& error, TClientDataSet* dataset,
+                     const std::string& charset, std::string& answer) {
+  answer.clear();
+  error.clear();
+  try {
+    TObjWebserviceVOSK client;
+    client.Instellen(url, soapAction, charset, "text/xml");
+    client.ZetClientCertificaat(useClientCertificate);
+    answer = client.Verstuur(body, useProxy, dataset);
+    error = client.LaatsteFout();
+  } catch (const std::exception& e) {
+    // The client reports its own failures as error texts; anything else that
+    // escapes it is reported the same way.
+    answer.clear();
+    error = e.what();
+  }
+}

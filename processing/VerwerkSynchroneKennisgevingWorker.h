@@ -1,0 +1,32 @@
+// The worker of the service: the request text in, the answer text out. It
+// checks the input, recognises the kind of message, routes it to its
+// handler and composes the one answer of the request.
+#pragma once
+
+#include <string>
+
+#include "BerichtVerwerkers.h"
+#include "WorkerAlgemeen.h"
+
+class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
+ public:
+  explicit TVerwerkSynchroneKennisgevingWorker(TWorkerOmgeving omgeving = {},
+                                               TBerichtVerwerkers verwerkers = StandaardBerichtVerwerkers());
+
+  // The base's set-up, then the module's version recorded under
+  // "Koppeling ZAAK" (nothing after a failed set-up).
+  void Initialiseer(const std::string& name) override;
+  // The answer to the request; never empty. An exception of the settings
+  // lookup, the version read or a handler passes to the caller.
+  std::string Execute(const std::string& requestText);
+  // The general input check of the trimmed request: not empty, a set-up
+  // without error, a database version of at least 3.1.0.
+  bool TestInvoerberichtAlgemeen(const std::string& text);
+
+ private:
+  TBerichtVerwerkers verwerkers_;
+};
+
+// The service's entry: creates a worker, sets it up, runs the request and
+// frees the worker.
+std::string VerwerkSynchroneKennisgeving(const std::string& requestText);

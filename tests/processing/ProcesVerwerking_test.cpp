@@ -1,0 +1,146 @@
+// Busy markers: the wait for the other process's marker, the own marker
+// while a case is stored, and the serialisation of the process's own
+// requests.
+#include "ProcesVerwerking.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "Log.h"
+#include "RequestContext.h"
+#include "TempFolder.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+const std::string kOlo(BezigMetOloBestand);
+const std::string kZaak(BezigMetZaakBestand);
+
+milliseconds Sinds(steady_clock::time_point begin) {
+  return std::chrono::duration_cast<milliseconds>(steady_clock::now() - begin);
+}
+
+TEST(ProcesVerwerkingTest, WaitEndsWhenTheOtherMarkerGoesAndOwnMarkerLastsUntilStop) {
+  TempFolder map;
+  map.Write(kOlo, "");
+  std::thread opruimer([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    std::filesystem::remove(map.Path() + kOlo);
+  });
+  TRequestContext context;
+  const auto begin = steady_clock::now();
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
+  const milliseconds gewacht = Sinds(begin);
+  opruimer.join();
+
+  EXPECT_GE(gewacht, milliseconds(300));
+  EXPECT_LT(gewacht, milliseconds(2000));
+  ASSERT_NE(context.ProcesVerwerking, nullptr);
+  EXPECT_TRUE(context.ProcesVerwerking->EigenBestandGemaakt);
+  EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));
+
+  StopProcesVerwerking(context);
+  EXPECT_EQ(context.ProcesVerwerking, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
+}
+
+TEST(ProcesVerwerkingTest, AStaleMarkerIsWaitedForFiveSecondsAtMost) {
+  TempFolder map;
+  map.Write(kOlo, "");
+  Log().Open(map.Path() + "tava.log", 4);
+  TRequestContext context;
+  const auto begin = steady_clock::now();
+  {
+    TProcesVerwerkingSlot slot(context, kOlo, kZaak, map.Path());
+    const milliseconds gewacht = Sinds(begin);
+    EXPECT_GE(gewacht, milliseconds(5000));
+    EXPECT_LT(gewacht, milliseconds(6500));
+    EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));
+  }
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
+  EXPECT_TRUE(std::filesystem::exists(map.Path() + kOlo));  // not ours to remove
+  EXPECT_NE(ReadFile(Log().FileName()).find("UWorkerAlgemeen - BezigMetOlo.txt na 5000 ms nog aanwezig"),
+            std::string::npos);
+}
+
+TEST(ProcesVerwerkingTest, FolderAsWrittenWithOneTrailingSlash) {
+  TempFolder map;
+  const std::string sub = map.MakeFolder("Berichten/Bezig");
+  const struct {
+    std::string Geconfigureerd;
+    std::string Map;
+    bool Gemaakt;
+  } gevallen[] = {
+      {sub, sub + "/", true},
+      {sub + "//", sub + "/", true},
+      {map.Path() + "Berichten\\Bezig\\", sub + "/", true},
+      {map.Path() + "berichten/bezig", map.Path() + "berichten/bezig/", false},  // case counts
+      {"", "", false},
+  };
+  for (const auto& g : gevallen) {
+    TRequestContext context;
+    StartProcesVerwerking(context, kOlo, kZaak, g.Geconfigureerd);
+    ASSERT_NE(context.ProcesVerwerking, nullptr);
+    EXPECT_EQ(context.ProcesVerwerking->Map, g.Map) << g.Geconfigureerd;
+    EXPECT_EQ(context.ProcesVerwerking->EigenBestandGemaakt, g.Gemaakt) << g.Geconfigureerd;
+    EXPECT_EQ(std::filesystem::exists(sub + "/" + kZaak), g.Gemaakt) << g.Geconfigureerd;
+    StopProcesVerwerking(context);
+    EXPECT_FALSE(std::filesystem::exists(sub + "/" + kZaak));
+  }
+}
+
+TEST(ProcesVerwerkingTest, AnOwnMarkerThatCannotBeMadeIsNotRemoved) {
+  TempFolder map;
+  map.MakeFolder(kZaak);  // a folder where the marker file would go
+  TRequestContext context;
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
+  EXPECT_FALSE(context.ProcesVerwerking->EigenBestandGemaakt);
+  StopProcesVerwerking(context);
+  EXPECT_TRUE(std::filesystem::is_directory(map.Path() + kZaak));
+  StopProcesVerwerking(context);  // a second stop does nothing
+}
+
+TEST(ProcesVerwerkingTest, TwoRequestsOfOneProcessNeverStoreAtOnce) {
+  TempFolder map;
+  std::atomic<int> bezig{0};
+  std::atomic<int> hoogste{0};
+  std::atomic<int> zonderMarker{0};
+  auto verzoek = [&] {
+    for (int i = 0; i < 5; ++i) {
+      TRequestContext context;
+      TProcesVerwerkingSlot slot(context, kOlo, kZaak, map.Path());
+      const int nu = ++bezig;
+      int h = hoogste.load();
+      while (nu > h && !hoogste.compare_exchange_weak(h, nu)) {
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+      if (!std::filesystem::exists(map.Path() + kZaak)) ++zonderMarker;
+      --bezig;
+    }
+  };
+  std::vector<std::thread> draden;
+  for (int i = 0; i < 4; ++i) draden.emplace_back(verzoek);
+  for (std::thread& draad : draden) draad.join();
+  EXPECT_EQ(hoogste.load(), 1);
+  EXPECT_EQ(zonderMarker.load(), 0);
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
+}
+
+TEST(ProcesVerwerkingTest, StartingAgainReleasesTheFirstHold) {
+  TempFolder map;
+  TRequestContext context;
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
+  StartProcesVerwerking(context, kOlo, "Tweede.txt", map.Path());  // would hang if the first hold stayed
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
+  EXPECT_TRUE(std::filesystem::exists(map.Path() + "Tweede.txt"));
+  StopProcesVerwerking(context);
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + "Tweede.txt"));
+}
+
+}  // namespace

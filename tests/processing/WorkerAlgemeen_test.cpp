@@ -1,0 +1,190 @@
+// The worker base: the outcomes of its set-up, the version row, the version
+// embedded in the module file and the text cleaner.
+#include "WorkerAlgemeen.h"
+
+#include <gtest/gtest.h>
+
+#include "ModulePath.h"
+#include "ModuleVersie.h"
+#include "WorkerSupport.h"
+
+namespace {
+
+class WorkerAlgemeenTest : public TDatabaseSuite<WorkerAlgemeenTest> {
+ protected:
+  static std::string Rij(const std::string& kolommen) {
+    const TDbResult r = Database().Sql("select " + kolommen +
+                                       " from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER' order by dnkey");
+    std::string tekst;
+    for (const auto& rij : r.Rows) {
+      for (const auto& waarde : rij) tekst += (waarde.Null ? "NULL" : waarde.Text) + "|";
+      tekst += "\n";
+    }
+    return tekst;
+  }
+  static std::string Aantal() {
+    return Database().Sql("select count(*) from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER'").Rows[0][0].Text;
+  }
+};
+
+TEST_F(WorkerAlgemeenTest, SetUpOutcomes) {
+  enum class TIni { Geen, GeenGeldigeDienst, AndereModule, GeenDatabase, Goed };
+  const struct {
+    const char* Naam;
+    TIni Ini;
+    bool TweedeWorker;  // a worker after one whose load of the configuration failed
+    TWorkerStatus Status;
+    std::vector<std::string> Regels;
+    bool DataModule;
+  } gevallen[] = {
+      {"NoConfigurationFile", TIni::Geen, false, wsConfiguratie, {}, false},
+      {"ConfigurationThatFailedToLoad", TIni::GeenGeldigeDienst, false, wsConfiguratie, {}, false},
+      {"ExistingFailedConfigurationIsUsedAsItIs", TIni::GeenGeldigeDienst, true, wsWebService,
+       {"tava.ini inlezen", "bepaal dll-naam", "fout"}, false},
+      {"NoWebServiceOfThisModule", TIni::AndereModule, false, wsWebService,
+       {"tava.ini inlezen", "bepaal dll-naam", "fout"}, false},
+      {"DatabaseUnreachable", TIni::GeenDatabase, false, wsConnectie,
+       {"tava.ini inlezen", "bepaal dll-naam", "ok", "maak datamodule", "fout"}, true},
+      {"Connected", TIni::Goed, false, wsGeenFout,
+       {"tava.ini inlezen", "bepaal dll-naam", "ok", "maak datamodule", "ok datamodule aangemaakt en connection aanwezig"},
+       true},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.Naam);
+    TExeMap exe;
+    switch (g.Ini) {
+      case TIni::Geen:
+        break;
+      case TIni::GeenGeldigeDienst:
+        exe.SchrijfIni({EigenModuleNaam()}, &Database());  // the module file is missing
+        break;
+      case TIni::AndereModule:
+        exe.Module("Lm_Ander.so");
+        exe.SchrijfIni({"Lm_Ander.so"}, &Database());
+        break;
+      case TIni::GeenDatabase:
+        exe.Module(EigenModuleNaam());
+        exe.SchrijfIni({EigenModuleNaam()}, nullptr);
+        break;
+      case TIni::Goed:
+        exe.Module("Lm_Ander.so");
+        exe.Module(EigenModuleNaam());
+        exe.SchrijfIni({"Lm_Ander.so", EigenModuleNaam()}, &Database());
+        break;
+    }
+    const auto houder = exe.Houder();
+    if (g.TweedeWorker) {
+      TWorkerAlgemeen eerste(TWorkerOmgeving{houder.get(), nullptr, {}});
+      eerste.Initialiseer("TWorkerAlgemeen");
+      ASSERT_EQ(eerste.Status(), wsConfiguratie);
+    }
+    const std::size_t mark = TTestLog::Get().Markeer();
+    TWorkerAlgemeen worker(TWorkerOmgeving{houder.get(), nullptr, {}});
+    worker.Initialiseer("TWorkerAlgemeen");
+    EXPECT_EQ(worker.Status(), g.Status);
+    EXPECT_EQ(worker.HeeftFout(), g.Status != wsGeenFout);
+    EXPECT_EQ(worker.DataModule() != nullptr, g.DataModule);
+    EXPECT_NE(worker.Parser(), nullptr);
+    std::vector<std::string> verwacht;
+    for (const std::string& regel : g.Regels) verwacht.push_back("TWorkerAlgemeen - " + regel);
+    EXPECT_EQ(TTestLog::Get().Regels(mark, "TWorkerAlgemeen"), verwacht);
+
+    // The version row is written only after a set-up without error.
+    const std::string voor = Aantal();
+    worker.RegistreerVersie("Koppeling ZAAK");
+    if (g.Status != wsGeenFout) {
+      EXPECT_EQ(Aantal(), voor);
+    }
+  }
+}
+
+TEST_F(WorkerAlgemeenTest, VersionRowIsInsertedThenUpdated) {
+  Database().Sql("delete from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER'");
+  TExeMap exe;
+  exe.Module(EigenModuleNaam());
+  const std::string zonderVersie = exe.Module("Lm_ZonderVersie.so", "geen versie hier");
+  exe.SchrijfIni({EigenModuleNaam(), "Lm_ZonderVersie.so"}, &Database());
+  const auto houder = exe.Houder();
+
+  TFixedClock klok(EncodeDateTime(2024, 3, 2, 14, 3, 5, 7));
+  {
+    TWorkerAlgemeen worker(TWorkerOmgeving{houder.get(), &klok, {}});
+    worker.Initialiseer("TWorkerAlgemeen");
+    ASSERT_EQ(worker.Status(), wsGeenFout);
+    EXPECT_EQ(worker.DllVersie(), ModuleVersie());
+    worker.RegistreerVersie("Koppeling ZAAK");
+  }
+  EXPECT_EQ(Rij("dvsectie, dvitem, dvstring, dddatum::text, dvinfo"),
+            "Koppeling ZAAK|Versienummer|" + ModuleVersie() + "|2024-03-02 00:00:00|14:03:05|\n");
+
+  // An existing row keeps its section and item as written.
+  Database().Sql("update tbinitialisatie set dvsectie = 'KOPPELING zaak', dvitem = 'VersieNummer' "
+                 "where upper(dvitem) = 'VERSIENUMMER'");
+  klok.Set(EncodeDateTime(2024, 12, 31, 23, 59, 58, 0));
+  {
+    TWorkerAlgemeen worker(TWorkerOmgeving{houder.get(), &klok, zonderVersie});
+    worker.Initialiseer("TWorkerAlgemeen");
+    ASSERT_EQ(worker.Status(), wsGeenFout);
+    EXPECT_EQ(worker.DllVersie(), "");
+    worker.RegistreerVersie("Koppeling ZAAK");
+  }
+  const std::string rij = Rij("dvsectie, dvitem, coalesce(dvstring, ''), dddatum::text, dvinfo");
+  EXPECT_EQ(rij, "KOPPELING zaak|VersieNummer||2024-12-31 00:00:00|23:59:58|\n");
+}
+
+TEST(WorkerAlgemeenFunctiesTest, ErrorNumberOfEachStatus) {
+  const struct {
+    TWorkerStatus Status;
+    int Nummer;
+  } gevallen[] = {{wsGeenFout, 999},   {wsConfiguratie, 100}, {wsWebService, 999},
+                  {wsConnectie, 200},  {wsLeegBericht, 300},  {wsDatabaseVersie, 204}};
+  TWorkerAlgemeen worker;
+  for (const auto& g : gevallen) {
+    worker.ZetFout(g.Status);
+    EXPECT_EQ(worker.FoutNummer(), g.Nummer) << int(g.Status);
+  }
+}
+
+TEST(WorkerAlgemeenFunctiesTest, VersionEmbeddedInTheModuleFile) {
+  EXPECT_FALSE(ModuleVersie().empty());
+  EXPECT_EQ(BestandsVersie(OwnModuleFileName()), ModuleVersie());
+  EXPECT_EQ(DllNaam(), ExtractFileName(OwnModuleFileName()));
+
+  TempFolder map;
+  const std::string ander = map.Write("ander.so", std::string("xxTAVA-VERSION:\0TAVA-VERSION:2.5.1\0yy", 38));
+  const struct {
+    std::string Bestand;
+    std::string Versie;
+  } gevallen[] = {
+      {ander, "2.5.1"},
+      {map.Write("leeg.so", ""), ""},
+      {map.Write("zonder.so", "TAVA-VERSION: 1"), ""},
+      {map.Path() + "ontbreekt.so", ""},
+      {map.Path(), ""},
+      {"", ""},
+  };
+  for (const auto& g : gevallen) EXPECT_EQ(BestandsVersie(g.Bestand), g.Versie) << g.Bestand;
+
+  // A changed file is read again.
+  map.Write("ander.so", std::string("TAVA-VERSION:2.6\0", 17));
+  EXPECT_EQ(BestandsVersie(ander), "2.6");
+}
+
+TEST(WorkerAlgemeenFunctiesTest, SchoneTekst) {
+  const struct {
+    std::string Tekst;
+    std::string Schoon;
+  } gevallen[] = {
+      {"", ""},
+      {"gewone tekst 123", "gewone tekst 123"},
+      {"\"woord\"", "woord"},
+      {"a`b", "ab"},
+      {"caf\xE9 en \xE9\xE9n", "caf_ en __n"},
+      {"`\"\x80\"`", "_"},
+      {"UTF-8 \xC3\xA9", "UTF-8 __"},
+      {"'enkel'", "'enkel'"},
+  };
+  for (const auto& g : gevallen) EXPECT_EQ(SchoneTekst(g.Tekst), g.Schoon) << g.Tekst;
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "WorkerSupport.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "Crypt.h"
+#include "Log.h"
+#include "ModulePath.h"
+
+TTestLog& TTestLog::Get() {
+  static TTestLog log;
+  return log;
+}
+
+TTestLog::TTestLog() : bestand_(map_.Path() + "tava.log") {}
+
+std::size_t TTestLog::Markeer() const { return ReadFile(bestand_).size(); }
+
+std::vector<std::string> TTestLog::Regels(std::size_t mark, const std::string& bron) const {
+  const std::string inhoud = ReadFile(bestand_);
+  std::vector<std::string> regels;
+  std::istringstream in(mark <= inhoud.size() ? inhoud.substr(mark) : std::string());
+  std::string regel;
+  while (std::getline(in, regel)) {
+    if (!regel.empty() && regel.back() == '\r') regel.pop_back();
+    const std::size_t sep = regel.find(" ! ");
+    if (sep == std::string::npos) continue;
+    regel = regel.substr(sep + 3);
+    if (bron.empty() || regel.rfind(bron + " - ", 0) == 0) regels.push_back(regel);
+  }
+  return regels;
+}
+
+TExeMap::TExeMap() { map_.MakeFolder("WebServices"); }
+
+std::string TExeMap::Module(const std::string& naam, const std::string& inhoud) const {
+  return map_.Write("WebServices/" + naam, inhoud);
+}
+
+void TExeMap::SchrijfIni(const std::vector<std::string>& modules, const TTestDatabase* database,
+                         const std::string& extra) const {
+  std::string ini = "[Log]\r\nLevel=7\r\nBestand=" + TTestLog::Get().Bestand() + "\r\n" + extra + "[WebServices]\r\n";
+  for (std::size_t i = 0; i < modules.size(); ++i) ini += "Dienst" + std::to_string(i) + "=1\r\n";
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    ini += "[Dienst" + std::to_string(i) + "]\r\nOmschrijving=Lumo " + modules[i] + "\r\nDll=" + modules[i] +
+           "\r\nDriver=PGS\r\n";
+    if (database != nullptr) {
+      const TWebService w = database->WebService();
+      ini += "Host=" + w.Host + "\r\nPort=" + std::to_string(w.Port) + "\r\nDatabase=" + w.Database +
+             "\r\nUser=" + w.User + "\r\nPassword=" + Encrypt(w.Password) + "\r\n";
+    } else {
+      ini += "Host=127.0.0.1\r\nPort=1\r\nDatabase=lumo\r\nUser=lumo\r\nPassword=" + Encrypt("x") + "\r\n";
+    }
+  }
+  map_.Write("TAVA.INI", ini);
+}
+
+std::unique_ptr<TConfiguratieHouder> TExeMap::Houder() const {
+  auto houder = std::make_unique<TConfiguratieHouder>();
+  houder->SetExePath(map_.Path());
+  return houder;
+}
+
+std::string EigenModuleNaam() { return ExtractFileName(OwnModuleFileName()); }
