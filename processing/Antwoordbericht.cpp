@@ -5,19 +5,6 @@
 
 namespace {
 
-// The prefix of a SOAP envelope: the part of the root's name before its first
-// ":Envelope" (in any case), as written; "soap" when the name has none.
-std::string SoapPrefix(const TXMLItem& root) {
-  const std::size_t at = AnsiFindText(root.Name(), ":ENVELOPE");
-  if (at == std::string::npos) return "soap";
-  return root.Name().substr(0, at);
-}
-
-// The root's first child named Prefix + ":Body", without regard to case.
-TXMLItem* SoapBody(const TXMLItem& root) {
-  return root.ItemOfName(SoapPrefix(root) + ":Body");
-}
-
 bool Bevat(std::string_view code, std::string_view deel) {
   return AnsiFindText(code, deel) != std::string_view::npos;
 }
@@ -29,14 +16,14 @@ TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
   FParser->SetXML(tekst);  // a text that cannot be read leaves what was read
   FElement = &FParser->Parser().Root();
   if (FElement->Name().empty()) return nullptr;
-  const TXMLItem* body = SoapBody(*FElement);
+  const TXMLItem* body = ZoekSoapBody(*FElement);
   if (body == nullptr || body->SubItemCount() == 0) return nullptr;
   FElement = body->SubItems(0);
   return FElement;
 }
 
 TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoord) {
-  auto resultaat = TVerwerkingsResultaat::NietHerkend;
+  auto resultaat = vrOnbekendAntwoord;
   const std::string zonderPrefixen = VerwijderPrefixen(antwoord);
   FMelding.clear();
   FIdentificatie.clear();
@@ -46,14 +33,14 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
 
-  if (Bevat(code, "Bv02") || Bevat(code, "Bv03")) resultaat = TVerwerkingsResultaat::Geaccepteerd;
-  if (Bevat(code, "Fo02") || Bevat(code, "Fo03")) resultaat = TVerwerkingsResultaat::Fout;
+  if (Bevat(code, "Bv02") || Bevat(code, "Bv03")) resultaat = vrGeaccepteerd;
+  if (Bevat(code, "Fo02") || Bevat(code, "Fo03")) resultaat = vrFout;
   if (Bevat(code, "Du02")) {
-    resultaat = TVerwerkingsResultaat::Geaccepteerd;
+    resultaat = vrGeaccepteerd;
     FIdentificatie = GeefGegenereerdeIdentificatie();
   }
   if (Bevat(code, "La01")) {
-    resultaat = TVerwerkingsResultaat::Geaccepteerd;
+    resultaat = vrGeaccepteerd;
     FIdentificatie = GeefAntwoordIdentificatie();
   }
   return resultaat;
@@ -66,7 +53,7 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesFout(std::string_view foutTekst, 
     faultCode = ItemTekst(fault, "faultcode");
     faultString = ItemTekst(fault, "faultstring");
   }
-  return TVerwerkingsResultaat::Fout;
+  return vrFout;
 }
 
 std::string TObjAntwoordbericht::GeefGegenereerdeIdentificatie() const {

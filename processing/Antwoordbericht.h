@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "VerwerkingsResultaat.h"
+#include "AanvraagBericht.h"
+#include "BerichtTypen.h"
 #include "VoskParser.h"
 
-class TObjAntwoordbericht {
+// A reply is read like a request, without context: the reader needs no data
+// module and routes nothing.
+class TObjAntwoordbericht : public TObjAanvraagBericht {
  public:
-  // Created plainly: the reader needs no data module.
   TObjAntwoordbericht() = default;
-  ~TObjAntwoordbericht() = default;
+  ~TObjAntwoordbericht() override = default;
   TObjAntwoordbericht(const TObjAntwoordbericht&) = delete;
   TObjAntwoordbericht& operator=(const TObjAntwoordbericht&) = delete;
 
@@ -41,12 +43,6 @@ class TObjAntwoordbericht {
   std::string FMelding;
   // The identification of the last Du02 or La01 reply read.
   std::string FIdentificatie;
-
- protected:
-  // The parser of the replies, made on first use and reused by later reads.
-  std::unique_ptr<TVoskParser> FParser;
-  // The element being handled: the reply's root, then the Body's first child.
-  TXMLItem* FElement = nullptr;
 
  private:
   // Loads the text and gives the first element of its SOAP Body, or null

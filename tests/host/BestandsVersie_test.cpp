@@ -1,4 +1,4 @@
-#include "BestandsVersie.h"
+#include "ModuleVersie.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,15 @@ TEST(BestandsVersieTest, EmptyForFilesWithoutAVersion) {
   const std::pair<const char*, std::string> cases[] = {
       {"empty.so", ""},
       {"text.so", "not a module at all"},
-      {"head.so", module.substr(0, 64)},                 // header only: the section table is missing
-      {"cut.so", module.substr(0, module.size() / 2)},   // section table cut off
+      {"head.so", module.substr(0, 64)},  // the header of a module file only
+      {"marker.so", std::string("TAVA-VERSION:") + "1.0"},  // no end to the version text
   };
   for (const auto& [name, content] : cases) {
     EXPECT_EQ(BestandsVersie(folder.Write(name, content)), "") << name;
   }
   EXPECT_EQ(BestandsVersie(""), "");
   EXPECT_EQ(BestandsVersie(folder.Path() + "missing.so"), "");
-  EXPECT_EQ(BestandsVersie("/proc/self/exe"), "");  // an ELF file without the section
+  EXPECT_EQ(BestandsVersie("/bin/sh"), "");  // a program without a version
 }
 
 }  // namespace

@@ -38,80 +38,79 @@ const std::string kSoapFault =
 }  // namespace
 
 TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
-  using R = TVerwerkingsResultaat;
   struct Case {
     const char* what;
     std::string reply;
-    R result;
+    TVerwerkingsResultaat result;
     std::string melding;
     std::string identificatie;
   } cases[] = {
       {"Bv02 with a melding",
        Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>ZAAK-2024-0001 caf\xe9</StUF:melding>")),
-       R::Geaccepteerd, "ZAAK-2024-0001 caf\xe9", ""},
-      {"Bv03 in lower case", Envelop(Bericht("Bv03", "bv03")), R::Geaccepteerd, "", ""},
+       vrGeaccepteerd, "ZAAK-2024-0001 caf\xe9", ""},
+      {"Bv03 in lower case", Envelop(Bericht("Bv03", "bv03")), vrGeaccepteerd, "", ""},
       {"Fo02 with a melding",
-       Envelop(Bericht("Fo02Bericht", "Fo02", "<StUF:melding>Zaak bestaat al</StUF:melding>")), R::Fout,
+       Envelop(Bericht("Fo02Bericht", "Fo02", "<StUF:melding>Zaak bestaat al</StUF:melding>")), vrFout,
        "Zaak bestaat al", ""},
-      {"Fo03", Envelop(Bericht("Fo03", "Fo03")), R::Fout, "", ""},
+      {"Fo03", Envelop(Bericht("Fo03", "Fo03")), vrFout, "", ""},
       {"Du02 with a zaak",
        Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02",
                        "<ZKN:zaak StUF:entiteittype=\"ZAK\"><ZKN:identificatie>0599ZAAK42"
                        "</ZKN:identificatie></ZKN:zaak>")),
-       R::Geaccepteerd, "", "0599ZAAK42"},
+       vrGeaccepteerd, "", "0599ZAAK42"},
       {"Du02 with a document only",
        Envelop(Bericht("genereerDocumentIdentificatie_Du02", "Du02",
                        "<ZKN:document><ZKN:identificatie>0599DOC7</ZKN:identificatie></ZKN:document>")),
-       R::Geaccepteerd, "", "0599DOC7"},
+       vrGeaccepteerd, "", "0599DOC7"},
       {"Du02: the zaak counts, even without an identificatie",
        Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02",
                        "<ZKN:document><ZKN:identificatie>D1</ZKN:identificatie></ZKN:document>"
                        "<ZKN:zaak><ZKN:omschrijving>x</ZKN:omschrijving></ZKN:zaak>")),
-       R::Geaccepteerd, "", ""},
+       vrGeaccepteerd, "", ""},
       {"Du02 without zaak and document", Envelop(Bericht("genereerZaakIdentificatie_Du02", "Du02")),
-       R::Geaccepteerd, "", ""},
+       vrGeaccepteerd, "", ""},
       {"La01 with antwoord/object",
        Envelop(Bericht("zakLa01", "La01",
                        "<StUF:melding>gevonden</StUF:melding><ZKN:antwoord><ZKN:object "
                        "StUF:entiteittype=\"ZAK\"><ZKN:identificatie>"
                        "1234567890123456789012345678901234567890</ZKN:identificatie></ZKN:object>"
                        "</ZKN:antwoord>")),
-       R::Geaccepteerd, "gevonden", "1234567890123456789012345678901234567890"},
+       vrGeaccepteerd, "gevonden", "1234567890123456789012345678901234567890"},
       {"La01 without object",
        Envelop(Bericht("zakLa01", "La01", "<ZKN:antwoord><ZKN:identificatie>Z</ZKN:identificatie></ZKN:antwoord>")),
-       R::Geaccepteerd, "", ""},
+       vrGeaccepteerd, "", ""},
       {"unknown code, melding still read",
-       Envelop(Bericht("zakLa02", "La02", "<StUF:melding>m</StUF:melding>")), R::NietHerkend, "m", ""},
+       Envelop(Bericht("zakLa02", "La02", "<StUF:melding>m</StUF:melding>")), vrOnbekendAntwoord, "m", ""},
       {"no berichtcode", Envelop("<StUF:Bv02Bericht><StUF:melding>m</StUF:melding></StUF:Bv02Bericht>"),
-       R::NietHerkend, "m", ""},
-      {"a later code overrides an earlier one", Envelop(Bericht("x", "Bv02/Fo02")), R::Fout, "", ""},
+       vrOnbekendAntwoord, "m", ""},
+      {"a later code overrides an earlier one", Envelop(Bericht("x", "Bv02/Fo02")), vrFout, "", ""},
       {"names without regard to case, the first of a name counts",
        Envelop("<Bv02Bericht><STUURGEGEVENS><BerichtCode>BV02</BerichtCode></STUURGEGEVENS>"
                "<MELDING>eerste</MELDING><melding>tweede</melding></Bv02Bericht>"),
-       R::Geaccepteerd, "eerste", ""},
+       vrGeaccepteerd, "eerste", ""},
       {"escaped text is read unescaped",
        Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>A &amp; B &lt;1&gt;</StUF:melding>")),
-       R::Geaccepteerd, "A & B <1>", ""},
+       vrGeaccepteerd, "A & B <1>", ""},
       {"another envelope prefix, Body in another case",
        "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\" "
        "xmlns:st=\"http://www.egem.nl/StUF/StUF0301\"><s:BODY><st:Bv02Bericht><st:stuurgegevens>"
        "<st:berichtcode>Bv02</st:berichtcode></st:stuurgegevens><st:melding>ok</st:melding>"
        "</st:Bv02Bericht></s:BODY></S:Envelope>",
-       R::Geaccepteerd, "ok", ""},
+       vrGeaccepteerd, "ok", ""},
       {"only the Body's first element counts",
-       Envelop("<StUF:Fout/>" + Bericht("Bv02Bericht", "Bv02")), R::NietHerkend, "", ""},
+       Envelop("<StUF:Fout/>" + Bericht("Bv02Bericht", "Bv02")), vrOnbekendAntwoord, "", ""},
       {"envelope without a prefix has no soap:Body",
        "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body>" + Bericht("Bv02Bericht", "Bv02") +
            "</Body></Envelope>",
-       R::NietHerkend, "", ""},
+       vrOnbekendAntwoord, "", ""},
       {"no Body", "<soapenv:Envelope" + std::string(kNamespaces) + "><soapenv:Header/></soapenv:Envelope>",
-       R::NietHerkend, "", ""},
-      {"Body without an element", Envelop(""), R::NietHerkend, "", ""},
-      {"Body with text only", Envelop("Bv02"), R::NietHerkend, "", ""},
-      {"an HTML page", "<html><body><h1>502 Bad Gateway</h1></body></html>", R::NietHerkend, "", ""},
-      {"not XML at all", "Service Unavailable", R::NietHerkend, "", ""},
-      {"a broken text", "<soapenv:Envelope><soapenv:Body><", R::NietHerkend, "", ""},
-      {"empty", "", R::NietHerkend, "", ""},
+       vrOnbekendAntwoord, "", ""},
+      {"Body without an element", Envelop(""), vrOnbekendAntwoord, "", ""},
+      {"Body with text only", Envelop("Bv02"), vrOnbekendAntwoord, "", ""},
+      {"an HTML page", "<html><body><h1>502 Bad Gateway</h1></body></html>", vrOnbekendAntwoord, "", ""},
+      {"not XML at all", "Service Unavailable", vrOnbekendAntwoord, "", ""},
+      {"a broken text", "<soapenv:Envelope><soapenv:Body><", vrOnbekendAntwoord, "", ""},
+      {"empty", "", vrOnbekendAntwoord, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,13 +126,13 @@ TEST(Antwoordbericht, ALaterReadStartsAfresh) {
   ASSERT_EQ(antwoord.LeesAntwoord(Envelop(Bericht("x_Du02", "Du02",
                                                   "<StUF:melding>m</StUF:melding><ZKN:zaak><ZKN:"
                                                   "identificatie>Z1</ZKN:identificatie></ZKN:zaak>"))),
-            TVerwerkingsResultaat::Geaccepteerd);
+            vrGeaccepteerd);
   ASSERT_EQ(antwoord.FIdentificatie, "Z1");
-  EXPECT_EQ(antwoord.LeesAntwoord(Envelop(Bericht("Bv02Bericht", "Bv02"))), TVerwerkingsResultaat::Geaccepteerd);
+  EXPECT_EQ(antwoord.LeesAntwoord(Envelop(Bericht("Bv02Bericht", "Bv02"))), vrGeaccepteerd);
   EXPECT_EQ(antwoord.FMelding, "");
   EXPECT_EQ(antwoord.FIdentificatie, "");
-  EXPECT_EQ(antwoord.LeesAntwoord(Envelop("")), TVerwerkingsResultaat::NietHerkend);
-  EXPECT_EQ(antwoord.LeesAntwoord("niets"), TVerwerkingsResultaat::NietHerkend);
+  EXPECT_EQ(antwoord.LeesAntwoord(Envelop("")), vrOnbekendAntwoord);
+  EXPECT_EQ(antwoord.LeesAntwoord("niets"), vrOnbekendAntwoord);
 }
 
 TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
@@ -171,7 +170,7 @@ TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
     TObjAntwoordbericht antwoord;
     std::string faultCode = "code van de aanroeper";
     std::string faultString = "tekst van de aanroeper";
-    EXPECT_EQ(antwoord.LeesFout(c.error, faultCode, faultString), TVerwerkingsResultaat::Fout);
+    EXPECT_EQ(antwoord.LeesFout(c.error, faultCode, faultString), vrFout);
     EXPECT_EQ(faultCode, c.faultCode);
     EXPECT_EQ(faultString, c.faultString);
   }
@@ -182,7 +181,7 @@ TEST(Antwoordbericht, LeesFoutAfterAReplyOnTheSameObject) {
   antwoord.LeesAntwoord(Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>m</StUF:melding>")));
   std::string faultCode;
   std::string faultString;
-  EXPECT_EQ(antwoord.LeesFout(kSoapFault, faultCode, faultString), TVerwerkingsResultaat::Fout);
+  EXPECT_EQ(antwoord.LeesFout(kSoapFault, faultCode, faultString), vrFout);
   EXPECT_EQ(faultCode, "SOAP-ENV:Server");
   EXPECT_EQ(faultString, "Zaaktype onbekend");
 }
