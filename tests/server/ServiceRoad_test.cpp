@@ -1,0 +1,189 @@
+// The whole road of a request through the installed web server with the real
+// module and worker, against a database of the throwaway cluster: set-up,
+// connection, input check, kind, answer, version row, message files and log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "Crypt.h"
+#include "ServerProcess.h"
+#include "TestDatabase.h"
+
+namespace {
+
+constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+
+std::string IniFor(const std::string& dir, const std::string& database) {
+  return "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n"
+         "[Log]\nLevel=7\nBestand=" + dir + "log/tava.log\nMapSaveBericht=" + dir + "berichten\n"
+         "MapOloZaakBenBezig=" + dir + "bezig\n"
+         "[WebServices]\nLm_RoreZUR_VSK=1\n"
+         "[Lm_RoreZUR_VSK]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\n" + database;
+}
+
+std::string ZakLk02(const std::string& referentie) {
+  return "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\">"
+         "<soapenv:Body><ZKN:zakLk02><ZKN:stuurgegevens><StUF:berichtcode>Lk02</StUF:berichtcode>"
+         "<StUF:referentienummer>" + referentie + "</StUF:referentienummer></ZKN:stuurgegevens>"
+         "</ZKN:zakLk02></soapenv:Body></soapenv:Envelope>";
+}
+
+// The answer with its time stamps and reference numbers made fixed.
+std::string Fixed(const std::string& answer) {
+  static const std::regex stamp("<stuf:tijdstipBericht>[0-9]{14}</stuf:tijdstipBericht>");
+  static const std::regex reference("<stuf:referentienummer>[0-9]{12}</stuf:referentienummer>");
+  std::string out = std::regex_replace(answer, stamp, "<stuf:tijdstipBericht>T</stuf:tijdstipBericht>");
+  return std::regex_replace(out, reference, "<stuf:referentienummer>R</stuf:referentienummer>");
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::is_directory(folder)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ServiceRoadTest : public TDatabaseSuite<ServiceRoadTest> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    folder_ = new TempFolder();
+    const std::string& dir = folder_->Path();
+    InstallInto(dir);
+    folder_->MakeFolder("log");
+    folder_->MakeFolder("berichten");
+    folder_->MakeFolder("bezig");
+    const TTestCluster& cluster = TTestCluster::Get();
+    Database().Sql(
+        "insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values "
+        "('Koppeling ZAAK', 'Charset', 'ISO-8859-1', 'F'), ('Koppeling ZAAK', 'SaveBericht', null, 'T')");
+    folder_->Write("TAVA.INI", IniFor(dir, "Driver=PGS\nHost=127.0.0.1\nPort=" + std::to_string(cluster.Port) +
+                                               "\nDatabase=" + Database().Name() + "\nUser=" + cluster.User +
+                                               "\nPassword=" + Encrypt(cluster.Password) + "\n"));
+    server_ = new ServerProcess(dir);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete folder_;
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  static HttpAnswer Post(const std::string& body, const std::string& contentType = "text/xml; charset=utf-8") {
+    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", contentType}});
+  }
+
+  static TempFolder* folder_;
+  static ServerProcess* server_;
+};
+TempFolder* ServiceRoadTest::folder_ = nullptr;
+ServerProcess* ServiceRoadTest::server_ = nullptr;
+
+const std::string kZknFault =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+    "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:stuf=\"http://www.egem.nl/StUF/StUF0301\"><soapenv:Body><stuf:Fo02Bericht><stuf:stuurgegevens>"
+    "<stuf:berichtcode>Fo02</stuf:berichtcode>";
+
+TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string answer;  // with time stamps and new reference numbers fixed
+  } cases[] = {
+      {"unknown internal action", "<bericht><document><actie>X</actie></document></bericht>",
+       kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
+                   "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
+                   "</soapenv:Envelope>"},
+      {"notification without its handler", ZakLk02("REF-1"),
+       kZknFault + "<stuf:referentienummer>R</stuf:referentienummer><stuf:tijdstipBericht>T</stuf:tijdstipBericht>"
+                   "<stuf:crossRefnummer>REF-1</stuf:crossRefnummer><stuf:faultcode/><stuf:faultstring/>"
+                   "</stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body></soapenv:Envelope>"},
+      {"a Body without a child",
+       "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+       "</soapenv:Body></soapenv:Envelope>",
+       kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
+                   "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
+                   "</soapenv:Envelope>"},
+      {"blanks only", "  \r\n ",
+       kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
+                   "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
+                   "</soapenv:Envelope>"},
+      {"not XML", std::string("\x01\xff garbage <<", 13),
+       kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
+                   "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
+                   "</soapenv:Envelope>"},
+  };
+  for (const Case& c : cases) {
+    const HttpAnswer answer = Post(c.body);
+    EXPECT_EQ(answer.Status, 200) << c.what;
+    EXPECT_EQ(answer.ContentType, "text/xml; charset=utf-8") << c.what;
+    EXPECT_EQ(Fixed(answer.Body), c.answer) << c.what;
+  }
+
+  // Every set-up with a database records the module's version.
+  const TDbResult version = Database().Sql(
+      "select dvstring, dvinfo from tbinitialisatie where dvsectie = 'Koppeling ZAAK' and dvitem = 'Versienummer'");
+  ASSERT_EQ(version.Rows.size(), 1u);
+  EXPECT_EQ(version.Rows[0][0].Text, TAVA_PROJECT_VERSION);
+  EXPECT_TRUE(std::regex_match(version.Rows[0][1].Text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
+
+  // The messages were saved as files: the unknown requests (not the blank
+  // one, which fails the input check), the notification and its answer.
+  const std::vector<std::string> files = FilesIn(folder_->Path() + "berichten");
+  const auto named = [&](const std::string& direction) {
+    return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
+      return f.find("_" + direction + ".xml") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(named("Bericht_Van_Onbekend_Naar_Tava"), 3) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Zaak_Naar_Tava"), 1) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 1) << ::testing::PrintToString(files);
+
+  // At level 7 the log holds each request and each answer whole.
+  const std::string log = ReadFile(folder_->Path() + "log/tava.log");
+  EXPECT_NE(log.find(ZakLk02("REF-1")), std::string::npos);
+  EXPECT_NE(log.find("<stuf:crossRefnummer>REF-1</stuf:crossRefnummer>"), std::string::npos);
+  EXPECT_NE(log.find("! TVerwerkSynchroneKennisgevingWorker - ok datamodule aangemaakt en connection aanwezig"),
+            std::string::npos);
+}
+
+TEST_F(ServiceRoadTest, StufLvoModeAnswersWithBv03AndFo03Shapes) {
+  Database().Sql(
+      "insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values "
+      "('Koppeling Zaak', 'Methode', 'StUF-LVO 305', 'T')");
+  const HttpAnswer answer = Post("<bericht><document><actie>X</actie></document></bericht>");
+  Database().Sql("delete from tbinitialisatie where dvitem = 'Methode'");
+  EXPECT_EQ(Fixed(answer.Body),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+            "xmlns:ns=\"http://www.egem.nl/StUF/sector/lvo/0305\" xmlns:stuf=\"http://www.egem.nl/StUF/StUF0300\">"
+            "<soapenv:Body><stuf:Fo03><stuf:stuurgegevens><stuf:berichtcode>Fo03</stuf:berichtcode>"
+            "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
+            "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo03></soapenv:Body>"
+            "</soapenv:Envelope>");
+}
+
+TEST(ServiceRoadFaults, NoDatabaseOrNoSettingsStillGiveAFaultAnswer) {
+  // A database that does not answer, and a folder without "TAVA.INI": both
+  // answer every request with a fault in ISO-8859-1, with HTTP 200.
+  TempFolder down;
+  InstallInto(down.Path());
+  down.MakeFolder("log");
+  down.Write("TAVA.INI", IniFor(down.Path(), "Driver=PGS\nHost=127.0.0.1\nPort=1\nDatabase=lumo\nUser=u\n"
+                                              "Password=" + Encrypt("p") + "\n"));
+  TempFolder none;
+  InstallInto(none.Path());
+  std::filesystem::remove(none.Path() + "TAVA.INI");
+  for (TempFolder* folder : {&down, &none}) {
+    ServerProcess server(folder->Path(), {"--port", "0"});
+    const HttpAnswer answer =
+        HttpClient(server.Port()).Send("POST", Service, "<bericht><document><actie>A</actie></document></bericht>");
+    EXPECT_EQ(answer.Status, 200) << folder->Path();
+    EXPECT_EQ(Fixed(answer.Body).substr(0, kZknFault.size()), kZknFault) << answer.Body;
+  }
+}
+
+}  // namespace
