@@ -22,6 +22,7 @@ class TStringList {
   void Insert(int index, std::string line);
   void Delete(int index);
   void Clear() { lines_.clear(); }
+  void Reserve(int count) { lines_.reserve(static_cast<std::size_t>(count > 0 ? count : 0)); }
   void Assign(const TStringList& other) { lines_ = other.lines_; }
 
   // The name of line Index: the part before its first "=", or "" when the

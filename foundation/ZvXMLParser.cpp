@@ -103,15 +103,25 @@ std::string DecodeXMLText(std::string_view s) { return DecodeOnce(s, nullptr); }
 // ---------------------------------------------------------------------------
 // Names and attributes of a tag
 
+namespace {
+
+void ParseAttributesAt(std::string_view token, std::size_t blank, TStringList& params);
+
+// The element name of a tag whose first blank and first "/" are known.
+std::string TagNameAt(std::string_view token, std::size_t blank, std::size_t slash) {
+  if (token.empty()) return std::string();
+  if (blank != std::string_view::npos) return std::string(token.substr(1, blank - 1));
+  if (slash != std::string_view::npos) return std::string(token.substr(1, slash - 1));
+  return std::string(token.substr(1, token.size() - 2));
+}
+
+}  // namespace
+
 std::string TagName(std::string_view token) {
   if (token.empty()) return std::string();
-  const std::string_view rest = token.substr(1);
-  const std::size_t blank = rest.find(' ');
-  if (blank != std::string_view::npos) return std::string(rest.substr(0, blank));
-  const std::size_t slash = rest.find('/');
-  if (slash != std::string_view::npos) return std::string(rest.substr(0, slash));
-  return rest.empty() ? std::string() : std::string(rest.substr(0, rest.size() - 1));
+  return TagNameAt(token, token.find(' '), token.find('/'));
 }
+
 
 namespace {
 
@@ -139,8 +149,13 @@ bool AppendAttributeValue(std::string& stored, std::string_view name, std::strin
 }  // namespace
 
 void ParseAttributes(std::string_view token, TStringList& params) {
+  ParseAttributesAt(token, token.find(' '), params);
+}
+
+namespace {
+
+void ParseAttributesAt(std::string_view token, std::size_t blank, TStringList& params) {
   params.Clear();
-  const std::size_t blank = token.find(' ');
   if (blank == std::string_view::npos) return;
   std::string_view attrs = token.substr(blank + 1);
   if (attrs.ends_with("/>")) {
@@ -169,6 +184,7 @@ void ParseAttributes(std::string_view token, TStringList& params) {
     }
   }
   text.resize(w);
+  params.Reserve(static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
 
   // Each line (split at CR LF, CR or LF) once, in order. A value is stored
   // under its name, so that of two lines with one name the first receives
@@ -214,6 +230,8 @@ void ParseAttributes(std::string_view token, TStringList& params) {
     }
   }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The text of an element while it is read
@@ -706,6 +724,22 @@ std::string TXMLItem::AsXML(int indent) const {
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// Where a tag's first blank and first "/" stand: known from the tokenizer
+// when the token was read in place, else found in the normalised text.
+struct TTagParts {
+  std::size_t Blank;
+  std::size_t Slash;
+};
+
+TTagParts Parts(const TXMLTokenizer& tokenizer, std::string_view token) {
+  if (tokenizer.TokenIsRaw()) return {tokenizer.TokenFirstBlank(), tokenizer.TokenFirstSlash()};
+  return {token.find(' '), token.find('/')};
+}
+
+}  // namespace
+
 void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
   Clear();
   name_.clear();
@@ -756,17 +790,18 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       case TXMLTokenKind::StartTag: {
         s = tokenizer.TokenView(scratch);
+        const TTagParts parts = Parts(tokenizer, s);
         if (IsBlankText(current.item->name_)) {
-          current.item->SetName(TagName(s));
-          ParseAttributes(s, current.item->params_);
+          current.item->SetName(TagNameAt(s, parts.Blank, parts.Slash));
+          ParseAttributesAt(s, parts.Blank, current.item->params_);
         } else {
           if (path.size() >= static_cast<std::size_t>(MaxDepth)) {
             throw EXMLNestingError("Elements nested deeper than " + std::to_string(MaxDepth) +
                                    " levels on line " + std::to_string(tokenizer.LineNumber()));
           }
           TXMLItem* child = current.item->New();
-          child->SetName(TagName(s));
-          ParseAttributes(s, child->params_);
+          child->SetName(TagNameAt(s, parts.Blank, parts.Slash));
+          ParseAttributesAt(s, parts.Blank, child->params_);
           path.push_back(Open{child, {}});
         }
         break;
@@ -777,9 +812,10 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       case TXMLTokenKind::EmptyElement: {
         s = tokenizer.TokenView(scratch);
+        const TTagParts parts = Parts(tokenizer, s);
         TXMLItem* child = current.item->New();
-        child->SetName(TagName(s));
-        ParseAttributes(s, child->params_);
+        child->SetName(TagNameAt(s, parts.Blank, parts.Slash));
+        ParseAttributesAt(s, parts.Blank, child->params_);
         break;
       }
       case TXMLTokenKind::EndOfData:

@@ -24,19 +24,22 @@ std::size_t PhysicalSize(TStream& stream, std::size_t capacity) {
 // `clean` turns false when the bytes passed hold a line feed or two blanks in
 // a row, which the normalisation of the token would change.
 struct TScanTable {
-  // 1 for the stop character, 2 for a line feed, 3 for a blank.
+  // 1 for the stop character, 2 for a line feed, 3 for a blank, 4 for a
+  // slash (in tags, where the first one can end the element name).
   unsigned char kind[256];
-  constexpr explicit TScanTable(char stop) : kind() {
+  constexpr TScanTable(char stop, bool slash) : kind() {
     kind[static_cast<unsigned char>(stop)] = 1;
     kind[static_cast<unsigned char>('\n')] = 2;
     kind[static_cast<unsigned char>(' ')] = 3;
+    if (slash) kind[static_cast<unsigned char>('/')] = 4;
   }
 };
-constexpr TScanTable kToTagEnd('>');
-constexpr TScanTable kToTagStart('<');
+constexpr TScanTable kToTagEnd('>', true);
+constexpr TScanTable kToTagStart('<', false);
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const TScanTable& table,
-                   bool& clean) {
+                   bool& clean, std::size_t& firstBlank, std::size_t& firstSlash) {
   const auto* b = reinterpret_cast<const unsigned char*>(buffer);
   std::size_t i = from;
   while (true) {
@@ -49,7 +52,14 @@ std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const T
     if (i >= to) return to;
     const unsigned char k = table.kind[b[i]];
     if (k == 1) return i;
-    if (k == 2 || (i > 0 && b[i - 1] == ' ')) clean = false;
+    if (k == 4) {
+      if (firstSlash == kNone) firstSlash = i;
+    } else if (k == 3) {
+      if (firstBlank == kNone) firstBlank = i;
+      if (i > 0 && b[i - 1] == ' ') clean = false;
+    } else {
+      clean = false;
+    }
     ++i;
   }
 }
@@ -191,10 +201,12 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
   }
   tokenStart_ = position_;
   tokenClean_ = true;
+  std::size_t blank = kNone;
+  std::size_t slash = kNone;
   if (buffer_[position_] == '<') {
     std::size_t scan = position_ + 1;
     while (true) {
-      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_);
+      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash);
       if (scan < windowEnd_) break;  // found ">"
       // The tag runs past the window: complete it from the following bytes.
       if (windowEnd_ >= zeroAt_ || (streamEnded_ && windowEnd_ == dataEnd_)) Fail("Unclosed tag");
@@ -210,6 +222,9 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     }
     tokenEnd_ = scan + 1;
     position_ = tokenEnd_;
+    // Where the first blank and slash stand, for a token read in place.
+    firstBlank_ = blank == kNone ? std::string_view::npos : blank - tokenStart_;
+    firstSlash_ = slash == kNone ? std::string_view::npos : slash - tokenStart_;
     const std::string_view raw = RawToken();
     if (AnsiStartsText("<?xml", raw)) {
       tokenKind_ = TXMLTokenKind::Declaration;
@@ -225,7 +240,7 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     return tokenKind_;
   }
   std::size_t end = position_;
-  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_);
+  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash);
   while (end > tokenStart_ && static_cast<unsigned char>(buffer_[end - 1]) <= 32) --end;
   tokenEnd_ = end;
   position_ = end;

@@ -51,6 +51,12 @@ class TXMLTokenizer {
   // The normalised token, valid until the next token is read: a view of the
   // buffer itself when normalising changes nothing, else of Scratch.
   std::string_view TokenView(std::string& scratch) const;
+  // True when the token reads as it stands in the buffer (normalising
+  // changes nothing); then, for a tag, the positions of its first blank and
+  // first "/" (npos when there is none).
+  bool TokenIsRaw() const { return tokenClean_; }
+  std::size_t TokenFirstBlank() const { return firstBlank_; }
+  std::size_t TokenFirstSlash() const { return firstSlash_; }
   std::string_view RawToken() const;
   // Line feeds passed between tokens, plus one.
   int LineNumber() const { return lineNumber_; }
@@ -75,6 +81,8 @@ class TXMLTokenizer {
   bool streamEnded_ = false;
   bool dataEnded_ = false;
   bool tokenClean_ = true;
+  std::size_t firstBlank_ = std::string_view::npos;
+  std::size_t firstSlash_ = std::string_view::npos;
   int lineNumber_ = 1;
   TXMLTokenKind tokenKind_ = TXMLTokenKind::EndOfData;
 };
