@@ -1,7 +1,6 @@
 #include "WebApplication.h"
 
 #include <algorithm>
-#include <array>
 
 std::string ReadWholeBody(TavaExtensionControlBlock& ecb) {
   std::string body;
@@ -66,33 +65,6 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-std::string Win1252ToUtf8(std::string_view text) {
-  // Code points of 0x80 to 0x9F; 0 where the code page has no character.
-  static constexpr std::array<char16_t, 32> High = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    unsigned code = byte;
-    if (byte >= 0x80 && byte <= 0x9F) code = High[byte - 0x80];
-    if (byte < 0x80) {
-      out += c;
-    } else if (code == 0) {
-      out += '?';
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
 
 void SetInternalErrorPage(TWebResponse& response, std::string_view message) {
   response.StatusCode = 500;

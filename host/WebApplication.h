@@ -59,9 +59,6 @@ bool WriteResponse(TavaExtensionControlBlock& ecb, const TWebResponse& response)
 
 // Text made safe for HTML: & < > " and ' as entities.
 std::string HtmlEscape(std::string_view text);
-// A Windows-1252 text as UTF-8; bytes without a character in the code page
-// become "?".
-std::string Win1252ToUtf8(std::string_view text);
 
 // The platform's pages.
 // HTTP 500 for an exception that escaped the handlers.

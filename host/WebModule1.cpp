@@ -8,6 +8,7 @@
 #include "ModulePath.h"
 #include "Rtl.h"
 #include "StufNamespaces.h"
+#include "Tekenset.h"
 #include "VerwerkSynchroneKennisgevingService.h"
 
 namespace {
@@ -66,7 +67,7 @@ void TWSDLHTMLPublish::DispatchRequest(const TWebRequest& request, TWebResponse&
     return;
   }
   response.ContentType = "text/xml";
-  response.Content = Win1252ToUtf8(wsdl);
+  response.Content = Windows1252NaarUtf8(wsdl);
 }
 
 void TWSDLHTMLPublish::ServiceInfo(const TWebRequest& request, TWebResponse& response) const {
@@ -108,7 +109,7 @@ void THTTPSoapDispatcher::DispatchRequest(const TWebRequest& request, TWebRespon
   parser.AddValue(fault, "faultcode", "SOAP-ENV:Client");
   parser.AddValue(fault, "faultstring",
                   "No operation to invoke for " + request.PathInfo + ": the request has no body");
-  TMemoryStream stream(Win1252ToUtf8(parser.GetXML()));
+  TMemoryStream stream(Windows1252NaarUtf8(parser.GetXML()));
   if (AfterDispatchEvent) AfterDispatchEvent("", stream);
   response.StatusCode = 500;
   response.ReasonString = "Internal Server Error";

@@ -321,11 +321,5 @@ TEST(WsdlTest, OnlyTheLocationFollowsTheInterfaceNameAndHost) {
       << odd;
 }
 
-TEST(Win1252ToUtf8Test, ConvertsEveryByte) {
-  EXPECT_EQ(Win1252ToUtf8("abc"), "abc");
-  EXPECT_EQ(Win1252ToUtf8("\xE9\xFF"), "\xC3\xA9\xC3\xBF");
-  EXPECT_EQ(Win1252ToUtf8("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");
-  EXPECT_EQ(Win1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "?????");
-}
 
 }  // namespace
