@@ -1,6 +1,7 @@
 #include "WebApplication.h"
 
 #include <algorithm>
+#include <array>
 
 std::string ReadWholeBody(TavaExtensionControlBlock& ecb) {
   std::string body;
