@@ -128,3 +128,10 @@ void WisLegeTekstvelden(TClientDataSet& dataSet) {
 void WisVerplichtVlaggen(TClientDataSet& dataSet) {
   for (std::size_t i = 0; i < dataSet.FieldCount(); ++i) dataSet.Fields(i).Required = false;
 }
+
+std::string InitialisatieSql(std::string_view sectie, std::string_view item, bool alleenLogisch) {
+  std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) = " + QuoteSqlText(UpperAscii(sectie)) +
+                    "  and upper(DVITEM) = " + QuoteSqlText(UpperAscii(item));
+  if (alleenLogisch) sql += " and D1LOGIC = " + QuoteSqlText("T");
+  return sql;
+}

@@ -25,6 +25,12 @@ class TSluitAltijd {
 
 // Closes the dataset, sets the statement and opens it. Any error gives false
 // and leaves the dataset closed; nothing is logged.
+// The statement of the settings lookup: the rows of TBINITIALISATIE whose
+// section and item equal the given ones upper-cased (two blanks before
+// "and", as the lookup has always been written); with logicOnly only rows
+// whose D1LOGIC is "T". Section and item are quoted.
+std::string InitialisatieSql(std::string_view sectie, std::string_view item, bool alleenLogisch = false);
+
 bool OpenQuery(TClientDataSet& dataSet, const std::string& sql);
 
 // The dataset holds no row: it is at its beginning and at its end at once. A

@@ -241,10 +241,7 @@ void TFrmDataModule::TblCheckItemsBeheerFilterRecord(TClientDataSet& dataSet, bo
 TInstelling TFrmDataModule::LeesInitialisatie(const std::string& sectie, const std::string& item,
                                               std::string_view soort, bool alleenLogisch) {
   QryInitialisatie.Close();
-  std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) = " + QuoteSqlText(UpperAscii(sectie)) +
-                    "  and upper(DVITEM) = " + QuoteSqlText(UpperAscii(item));
-  if (alleenLogisch) sql += " and D1LOGIC = " + QuoteSqlText("T");
-  QryInitialisatie.SetCommandText(sql);
+  QryInitialisatie.SetCommandText(InitialisatieSql(sectie, item, alleenLogisch));
   QryInitialisatie.Open();
   TSluitAltijd sluit(QryInitialisatie);
 

@@ -1,14 +1,12 @@
 #include "ProxyInstellingen.h"
 
+#include "DataFuncties.h"
 #include "DataSet.h"
 #include "Rtl.h"
 #include "SqlText.h"
 
 std::string ProxyInstellingSql(std::string_view item, bool alleenAan) {
-  std::string sql = "select * from TBINITIALISATIE where upper(DVSECTIE) = " + QuoteSqlText(AnsiUpperCase(ProxySectie)) +
-                    "  and upper(DVITEM) = " + QuoteSqlText(AnsiUpperCase(item));
-  if (alleenAan) sql += " and D1LOGIC = " + QuoteSqlText("T");
-  return sql;
+  return InitialisatieSql(ProxySectie, item, alleenAan);
 }
 
 TInstellingenLezer DatasetInstellingenLezer(TClientDataSet* dataset) {
