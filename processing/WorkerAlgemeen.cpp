@@ -101,9 +101,7 @@ void TWorkerAlgemeen::RegistreerVersie(const std::string& sectie) {
   if (FStatus != wsGeenFout || FDataModule == nullptr) return;
   TClientDataSet& werk = FDataModule->TblTbWorker;
   TSluitAltijd sluit(werk);
-  if (!OpenQuery(werk, "select * from TBINITIALISATIE where upper(DVSECTIE) = " +
-                           QuoteSqlText(UpperAscii(sectie)) + "  and upper(DVITEM) = " +
-                           QuoteSqlText("VERSIENUMMER"))) {
+  if (!OpenQuery(werk, InitialisatieSql(sectie, "Versienummer"))) {
     return;
   }
   if (IsLeeg(werk)) {
