@@ -7,7 +7,6 @@
 #include "ModulePath.h"
 #include "ModuleVersie.h"
 #include "ProcesVerwerking.h"
-#include "SqlText.h"
 
 namespace {
 
