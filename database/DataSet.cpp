@@ -5,17 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Rtl.h"
 #include "SqlText.h"
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-  while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return std::string(text.substr(start, end - start));
-}
 
 bool ParseInteger(std::string_view text, std::int64_t& value) {
   const std::string trimmed = Trim(text);

@@ -15,8 +15,6 @@ constexpr std::string_view kSectieDocument = "KoppelingDOCNAARDMS";
 constexpr std::string_view kLvoMethode = "StUF-LVO 305";
 constexpr std::string_view kGeenConnectie = "Connectie met het zaaksysteem is mislukt";
 
-bool Bevat(std::string_view naam, std::string_view deel) { return AnsiFindText(naam, deel) != std::string_view::npos; }
-
 }  // namespace
 
 std::string GeefSoapPrefix(const TXMLItem& root) {
@@ -67,9 +65,9 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(const std::string& request
   }
   FElement = body->SubItems(0);
   const std::string& naam = FElement->Name();
-  if (Bevat(naam, "zakLk02")) return bsZakLk02;
-  if (Bevat(naam, "edcLk02")) return bsEdcLk02;
-  if (Bevat(naam, "zakLa01")) return bsZakLa01;
+  if (AnsiContainsText(naam, "zakLk02")) return bsZakLk02;
+  if (AnsiContainsText(naam, "edcLk02")) return bsEdcLk02;
+  if (AnsiContainsText(naam, "zakLa01")) return bsZakLa01;
   return bsOnbekend;
 }
 

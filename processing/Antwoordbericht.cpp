@@ -3,14 +3,6 @@
 #include "KoppelingWebservice.h"
 #include "Rtl.h"
 
-namespace {
-
-bool Bevat(std::string_view code, std::string_view deel) {
-  return AnsiFindText(code, deel) != std::string_view::npos;
-}
-
-}  // namespace
-
 TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
   if (!FParser) FParser = std::make_unique<TVoskParser>();
   FParser->SetXML(tekst);  // a text that cannot be read leaves what was read
@@ -33,13 +25,13 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
 
-  if (Bevat(code, "Bv02") || Bevat(code, "Bv03")) resultaat = vrGeaccepteerd;
-  if (Bevat(code, "Fo02") || Bevat(code, "Fo03")) resultaat = vrFout;
-  if (Bevat(code, "Du02")) {
+  if (AnsiContainsText(code, "Bv02") || AnsiContainsText(code, "Bv03")) resultaat = vrGeaccepteerd;
+  if (AnsiContainsText(code, "Fo02") || AnsiContainsText(code, "Fo03")) resultaat = vrFout;
+  if (AnsiContainsText(code, "Du02")) {
     resultaat = vrGeaccepteerd;
     FIdentificatie = GeefGegenereerdeIdentificatie();
   }
-  if (Bevat(code, "La01")) {
+  if (AnsiContainsText(code, "La01")) {
     resultaat = vrGeaccepteerd;
     FIdentificatie = GeefAntwoordIdentificatie();
   }
