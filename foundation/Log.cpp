@@ -97,6 +97,9 @@ void TtlvLog::Open(const std::string& fileName, int level) {
 }
 
 void TtlvLog::Write(int level, std::string_view source, std::string_view text) {
+  // A line above the threshold needs no lock: most lines of a quiet log.
+  const int threshold = level_.load(std::memory_order_relaxed);
+  if (threshold <= 0 || level > threshold) return;
   std::lock_guard lock(Lock);
   WriteLocked(level, source, text);
 }
