@@ -274,10 +274,8 @@ std::string TFrmDataModule::GeefMapSaveBericht() const {
   const std::shared_ptr<const TtpvConfiguratie> configuratie =
       configuratie_ != nullptr ? configuratie_ : Configuratie().Snapshot();
   if (configuratie == nullptr) return {};
-  std::string map = NormalisePathSeparators(TrimRightBlanks(configuratie->MapSaveBericht));
+  const std::string map = FolderWithOneSlash(TrimRightBlanks(configuratie->MapSaveBericht));
   if (map.empty()) return {};
-  while (map.size() > 1 && map.back() == '/') map.pop_back();
-  map = IncludeTrailingSlash(map);
   return DirectoryExists(map) ? map : std::string();
 }
 

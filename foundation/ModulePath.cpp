@@ -66,6 +66,13 @@ std::string IncludeTrailingSlash(std::string_view path) {
   return result;
 }
 
+std::string FolderWithOneSlash(std::string_view folder) {
+  std::string map = NormalisePathSeparators(folder);
+  if (map.empty()) return map;
+  while (map.size() > 1 && map.back() == '/') map.pop_back();
+  return IncludeTrailingSlash(map);
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -31,6 +31,9 @@ std::string FileNameWithoutExtension(std::string_view fileName);
 std::string NormalisePathSeparators(std::string_view path);
 // Path with a trailing "/" added when it does not end in one.
 std::string IncludeTrailingSlash(std::string_view path);
+// A configured folder as it is used: "\" read as "/", ending in exactly one
+// "/" (the root "/" stays); "" stays "".
+std::string FolderWithOneSlash(std::string_view folder);
 
 bool FileExists(const std::string& path);       // a regular file (links followed)
 bool DirectoryExists(const std::string& path);  // a folder (links followed)

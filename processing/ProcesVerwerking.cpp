@@ -20,15 +20,6 @@ std::mutex& ProcesVerwerkingMutex() {
   return mutex;
 }
 
-// The folder as written, "\" read as "/", with exactly one trailing "/";
-// empty stays empty.
-std::string NormaliseerMap(const std::string& folder) {
-  std::string map = NormalisePathSeparators(folder);
-  if (map.empty()) return map;
-  while (map.size() > 1 && map.back() == '/') map.pop_back();
-  return IncludeTrailingSlash(map);
-}
-
 void LogWachtenAfgebroken(const TObjProcesVerwerking& holder, std::chrono::milliseconds maximaal) {
   try {
     Log().Write(4, BerichtRoutinesBron,
@@ -48,7 +39,7 @@ void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile
   holder->slot_ = std::unique_lock<std::mutex>(ProcesVerwerkingMutex());
   holder->WachtBestand = waitFile;
   holder->EigenBestand = ownFile;
-  holder->Map = NormaliseerMap(folder);
+  holder->Map = FolderWithOneSlash(folder);
   context.ProcesVerwerking = holder;
 
   if (holder->Map.empty() || !DirectoryExists(holder->Map)) return;
