@@ -254,8 +254,6 @@ std::string_view TXMLTokenizer::RawToken() const {
 
 std::string TXMLTokenizer::TokenString() const { return NormalizeTokenText(RawToken()); }
 
-void TXMLTokenizer::TokenString(std::string& out) const { NormalizeTokenText(RawToken(), out); }
-
 std::string_view TXMLTokenizer::TokenView(std::string& scratch) const {
   if (tokenClean_) return RawToken();
   NormalizeTokenText(RawToken(), scratch);

@@ -46,8 +46,6 @@ class TXMLTokenizer {
   // The current token with every CR LF and LF CR pair removed and runs of
   // blanks folded into one.
   std::string TokenString() const;
-  // The same into a buffer the caller reuses.
-  void TokenString(std::string& out) const;
   // The normalised token, valid until the next token is read: a view of the
   // buffer itself when normalising changes nothing, else of Scratch.
   std::string_view TokenView(std::string& scratch) const;
