@@ -57,16 +57,10 @@ void TLogFile::Add(std::string_view text) {
   const int fd = open(LogFileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) RaiseInOutError("cannot open log file", LogFileName, errno);
   // One write per line, so that a line is never split by another writer.
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      close(fd);
-      RaiseInOutError("cannot write log file", LogFileName, error);
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAll(fd, line)) {
+    const int error = errno;
+    close(fd);
+    RaiseInOutError("cannot write log file", LogFileName, error);
   }
   if (close(fd) != 0) RaiseInOutError("cannot close log file", LogFileName, errno);
 }

@@ -35,5 +35,9 @@ std::string IncludeTrailingSlash(std::string_view path);
 // "/" (the root "/" stays); "" stays "".
 std::string FolderWithOneSlash(std::string_view folder);
 
+// Writes all of data to the file descriptor, again after an interrupted
+// write; false with errno set when a write fails.
+bool WriteAll(int fd, std::string_view data);
+
 bool FileExists(const std::string& path);       // a regular file (links followed)
 bool DirectoryExists(const std::string& path);  // a folder (links followed)

@@ -27,20 +27,6 @@ void LogNietBewaard(const std::string& path, int error) {
   }
 }
 
-// Writes all bytes; false with errno set on failure.
-bool SchrijfAlles(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string BewaarBericht(const std::string& name, const std::string& text, const std::string& folder) {
@@ -55,7 +41,7 @@ std::string BewaarBericht(const std::string& name, const std::string& text, cons
       LogNietBewaard(path, errno);
       return {};
     }
-    bool geschreven = SchrijfAlles(fd, data);
+    bool geschreven = WriteAll(fd, data);
     int fout = geschreven ? 0 : errno;
     if (close(fd) != 0 && geschreven) {
       geschreven = false;
