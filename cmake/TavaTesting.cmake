@@ -1,10 +1,10 @@
 # tava_add_tests(<prefix> LIBS <libs...>)
-# Builds one test executable per *_test.cpp in the calling folder and registers
+# Builds one test executable per *_test.cpp in the calling folder and its subfolders and registers
 # it with CTest as <prefix>_<name>. Extra sources shared by the tests of a
 # folder go in files that do not end in _test.cpp (listed with SUPPORT).
 function(tava_add_tests prefix)
   cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT;LABELS;FIXTURES" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src IN LISTS test_sources)
     get_filename_component(name ${src} NAME_WE)
     set(target ${prefix}_${name})
