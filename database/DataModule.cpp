@@ -349,8 +349,11 @@ bool TFrmDataModule::RecordBestaat(const std::string& sql) {
 
 bool TFrmDataModule::VoerSqlUit(const std::string& sql) {
   try {
+    TSavepoint savepoint(session_);
     CmdTemp.SetCommandText(sql);
-    return CmdTemp.ExecSQL() > 0;
+    const bool gewijzigd = CmdTemp.ExecSQL() > 0;
+    savepoint.Gelukt();
+    return gewijzigd;
   } catch (const std::exception&) {
     return false;
   }
