@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DataFuncties.h"
+#include "DataModule.h"
 #include "DataSet.h"
 #include "TestDatabase.h"
 
@@ -110,6 +111,33 @@ TEST_P(TransactieTest, ALockHoldsToTheEndOfTheTransaction) {
     // Outside a transaction nothing is locked.
     a.Session.VergrendelTotEindeTransactie("zaak:Z-1");
   }
+}
+
+TEST_P(TransactieTest, TwoTransactionsNeverChooseTheSameNumber) {
+  if (GetParam()) GTEST_SKIP() << "the data module connects through libpq";
+  auto module = [] {
+    auto dm = std::make_unique<TFrmDataModule>();
+    dm->SetLog({});
+    if (!dm->InitDatamodule(Database().WebService())) throw std::runtime_error("no connection");
+    return dm;
+  };
+  auto a = module();
+  auto b = module();
+  a->Session().StartTransactie();
+  const std::string eerste = a->NieuwNummer("NR", 3, "tbomgvergunning", "dvzaakcode");
+  std::string tweede;
+  std::thread ander([&] {
+    b->Session().StartTransactie();
+    tweede = b->NieuwNummer("NR", 3, "tbomgvergunning", "dvzaakcode");
+    b->VoerSqlUit("insert into tbomgvergunning (dvzaakcode) values ('" + tweede + "')");
+    b->Session().CommitTransactie();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(a->VoerSqlUit("insert into tbomgvergunning (dvzaakcode) values ('" + eerste + "')"));
+  a->Session().CommitTransactie();
+  ander.join();
+  EXPECT_EQ(eerste, "NR001");
+  EXPECT_EQ(tweede, "NR002");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, TransactieTest, ::testing::Values(false, true),
