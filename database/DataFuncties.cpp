@@ -29,11 +29,13 @@ std::string VoerUitMetTekstParameters(TSQLDataSet& dataSet, const std::string& s
                                       std::initializer_list<const std::string*> waarden) {
   TSluitAltijd sluit(dataSet);
   try {
+    TSavepoint savepoint(dataSet.Session());
     dataSet.Close();
     dataSet.SetCommandText(sql);
     std::size_t index = 0;
     for (const std::string* waarde : waarden) dataSet.Params()[index++].SetAsString(*waarde);
     const std::int64_t gewijzigd = dataSet.ExecSQL();
+    savepoint.Gelukt();
     aantal += static_cast<int>(gewijzigd);
     return {};
   } catch (const std::exception& e) {
@@ -45,9 +47,11 @@ std::string VoerUitMetTekstParameters(TSQLDataSet& dataSet, const std::string& s
 
 bool OpenQuery(TClientDataSet& dataSet, const std::string& sql) {
   try {
+    TSavepoint savepoint(dataSet.Session());
     dataSet.Close();
     dataSet.SetCommandText(sql);
     dataSet.Open();
+    savepoint.Gelukt();
     return true;
   } catch (const std::exception&) {
     dataSet.Close();
@@ -106,9 +110,11 @@ std::string GeefDatabaseInfo(TSQLDataSet& sqlDataSet, TClientDataSet& dataSet, s
 
   TSluitAltijd sluit(sqlDataSet);
   try {
+    TSavepoint savepoint(sqlDataSet.Session());
     sqlDataSet.Close();
     sqlDataSet.SetCommandText("select * from " + view);
     sqlDataSet.Open();
+    savepoint.Gelukt();
     const std::string waarde = sqlDataSet.FieldByName(kolom).AsString();
     return waarde.empty() ? std::string() : Trim(waarde);
   } catch (const std::exception&) {

@@ -322,6 +322,10 @@ int TFrmDataModule::GeefSleutel(const std::string& tabel) {
 
 std::string TFrmDataModule::NieuwNummer(const std::string& prefix, int width, const std::string& tabel,
                                         const std::string& kolom) {
+  // Inside a notification's transaction the number is chosen and inserted
+  // under a lock per table and column that holds to its end, so that no two
+  // requests (or processes) store the same number.
+  session_.VergrendelTotEindeTransactie("nummer:" + LowerAscii(tabel) + "." + LowerAscii(kolom));
   std::int64_t n = 1;
   if (OpenQuery(QryTemp, "select max(" + kolom + ") as Dvnummer from " + tabel + " where " + kolom + " > " +
                              QuoteSqlText(prefix) + " and " + kolom + " <= " + QuoteSqlText(prefix + "zzzzz"))) {
@@ -371,8 +375,11 @@ bool TFrmDataModule::RecordBestaat(const std::string& sql) {
 
 bool TFrmDataModule::VoerSqlUit(const std::string& sql) {
   try {
+    TSavepoint savepoint(session_);
     CmdTemp.SetCommandText(sql);
-    return CmdTemp.ExecSQL() > 0;
+    const bool gewijzigd = CmdTemp.ExecSQL() > 0;
+    savepoint.Gelukt();
+    return gewijzigd;
   } catch (const std::exception&) {
     return false;
   }

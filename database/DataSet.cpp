@@ -184,10 +184,12 @@ bool TDbSession::TableHasColumn(const std::string& table, std::string_view colum
   auto found = keyColumns_.find(key);
   if (found == keyColumns_.end()) {
     std::vector<std::string> names;
+    TSavepoint savepoint(*this);
     try {
       // The table name comes from the statement the service itself wrote.
       const TDbResult result = Connection().Run("select * from " + table + " where 1 = 0", {});
       for (const TDbColumn& c : result.Columns) names.push_back(LowerAscii(c.Name));
+      savepoint.Gelukt();
     } catch (const EDatabaseError&) {
       if (!Connection().Connected()) throw;
     }
@@ -291,6 +293,11 @@ void TField::Store(TDbValue value) {
 }
 
 void TField::SetAsString(std::string_view text) {
+  // An empty text makes a number or date field NULL, as on the platform.
+  if (text.empty() && (IsWhole(type_) || type_ == TFieldType::Float || type_ == TFieldType::DateTime)) {
+    Clear();
+    return;
+  }
   switch (type_) {
     case TFieldType::Integer:
     case TFieldType::LargeInt: {
@@ -797,6 +804,9 @@ bool TClientDataSet::WriteChange(TRecord& record, bool deleted, std::string& err
     error = "No table to write to in the statement of dataset '" + name_ + "'";
     return false;
   }
+  // A failed change is reported, not raised: inside a transaction it must
+  // not abort the rest.
+  TSavepoint savepoint(*session_);
   try {
     std::vector<TDbValue> values;
     if (deleted) {
@@ -805,6 +815,7 @@ bool TClientDataSet::WriteChange(TRecord& record, bool deleted, std::string& err
         error = "Record not found or changed by another user";
         return false;
       }
+      savepoint.Gelukt();
       return true;
     }
     if (record.Status == TStatus::Inserted) {
@@ -834,6 +845,7 @@ bool TClientDataSet::WriteChange(TRecord& record, bool deleted, std::string& err
         value.Type = key->DataType();
         record.Values[key->Index()] = value;
       }
+      savepoint.Gelukt();
       return true;
     }
     std::string assignments;
@@ -849,12 +861,16 @@ bool TClientDataSet::WriteChange(TRecord& record, bool deleted, std::string& err
         assignments += field->FieldName() + " = " + Marker(values.size());
       }
     }
-    if (assignments.empty()) return true;
+    if (assignments.empty()) {
+      savepoint.Gelukt();
+      return true;
+    }
     const std::string sql = "update " + table + " set " + assignments + " where " + WhereClause(record, values);
     if (session_->Connection().Run(sql, values).RowsAffected == 0) {
       error = "Record not found or changed by another user";
       return false;
     }
+    savepoint.Gelukt();
     return true;
   } catch (const EDatabaseError& e) {
     error = e.what();

@@ -71,6 +71,9 @@ class TDbSession {
     connection_ = connection;
     type_ = type;
     keyColumns_.clear();
+    inTransactie_ = false;
+    savepoints_ = 0;
+    GeefProcesSlotenVrij();
   }
   bool HasConnection() const { return connection_ != nullptr; }
   // Raises EDatabaseError when there is none.
@@ -95,12 +98,51 @@ class TDbSession {
   // Whether the table has a column of that name (asked once per table).
   bool TableHasColumn(const std::string& table, std::string_view column);
 
+  // One transaction for the storing of one notification. While it is open,
+  // a statement whose failure its caller swallows runs under a savepoint
+  // (TSavepoint), so that the failure undoes that statement only and the
+  // transaction goes on.
+  void StartTransactie();
+  void CommitTransactie();
+  // Ends the transaction without its changes; never raises (a connection
+  // that is gone has ended it on the server already).
+  void RollbackTransactie() noexcept;
+  bool InTransactie() const { return inTransactie_; }
+  // A lock on the key, held to the end of the transaction: PostgreSQL's
+  // advisory transaction lock on a hash of the key (so it holds between
+  // processes), for other vendors a lock inside this process. Outside a
+  // transaction nothing is locked.
+  void VergrendelTotEindeTransactie(const std::string& sleutel);
+
  private:
+  friend class TSavepoint;
+  void GeefProcesSlotenVrij() noexcept;
+
+  bool inTransactie_ = false;
+  int savepoints_ = 0;
+  std::vector<std::string> procesSloten_;
   TDbConnection* connection_ = nullptr;
   TDatabaseType type_ = TDatabaseType::Onbekend;
   TLogSink log_;
   std::map<std::string, int> lastKeys_;
   std::map<std::string, std::vector<std::string>> keyColumns_;
+};
+
+// A savepoint for one statement whose failure the caller swallows: set when
+// a transaction is open, released by Gelukt, rolled back to when the scope is
+// left without it (also by an exception). Outside a transaction it does
+// nothing.
+class TSavepoint {
+ public:
+  explicit TSavepoint(TDbSession& session);
+  ~TSavepoint();
+  TSavepoint(const TSavepoint&) = delete;
+  TSavepoint& operator=(const TSavepoint&) = delete;
+  void Gelukt();
+
+ private:
+  TDbSession* session_ = nullptr;  // none outside a transaction
+  std::string naam_;
 };
 
 enum class TFieldKind { Data, Calculated };

@@ -38,6 +38,12 @@ class TDbConnection {
 
   // The server's or client's text of the last failure.
   virtual std::string LastError() const = 0;
+
+  // A transaction: from BeginTransaction on, statements are not committed one
+  // by one; Commit or Rollback ends it. Each raises EDatabaseError on failure.
+  virtual void BeginTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
 };
 
 // A connection for libpq (PostgreSQL) or unixODBC (other vendors).

@@ -134,6 +134,12 @@ class TOdbcConnection final : public TDbConnection {
   bool Connected() const override { return open_ && !lost_; }
   bool ConnectionLost() const override { return lost_; }
   TSqlDialect Dialect() const override { return dialect_; }
+
+  // The driver's own transaction calls: committing each statement is
+  // switched off for the transaction and on again when it ends.
+  void BeginTransaction() override { ZetAutocommit(false); }
+  void Commit() override { EindTransactie(SQL_COMMIT); }
+  void Rollback() override { EindTransactie(SQL_ROLLBACK); }
   std::string ParameterMarker(std::size_t) const override { return "?"; }
   std::string LastError() const override { return error_; }
 
@@ -378,6 +384,26 @@ class TOdbcConnection final : public TDbConnection {
     }
     error_.clear();
     return out;
+  }
+
+  void ZetAutocommit(bool aan) {
+    if (dbc_ == SQL_NULL_HDBC) throw EDatabaseError("No database connection");
+    const SQLRETURN rc = SQLSetConnectAttr(
+        dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(aan ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    if (!Succeeded(rc)) Fail(SQL_HANDLE_DBC, dbc_);
+  }
+
+  void EindTransactie(SQLSMALLINT soort) {
+    if (dbc_ == SQL_NULL_HDBC) throw EDatabaseError("No database connection");
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, soort);
+    if (!Succeeded(rc)) Fail(SQL_HANDLE_DBC, dbc_);
+    ZetAutocommit(true);
+  }
+
+  [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle) {
+    error_ = Diagnostics(type, handle, nullptr);
+    if (error_.empty()) error_ = "the ODBC transaction call failed";
+    throw EDatabaseError(error_);
   }
 
   SQLHENV env_ = SQL_NULL_HENV;

@@ -1,8 +1,8 @@
-// The handlers of the service. The inbound handling of zakLk02 and edcLk02
-// and the actions of the internal message are not part of this build yet:
-// until they are, their handlers below take a request in as the real ones
-// will (message-saving switch, saved request), answer it with a fault and
-// name the missing handling in the request's log text.
+// The handlers of the service: the notifications of the case system go to
+// TObjZaakSysteemNaarLumo. The actions of the internal message are not part
+// of this build yet: until they are, their handler below takes a request in
+// as the real one will (message-saving switch, saved request), answers it
+// with a fault and names the missing handling in the request's log text.
 #include "BerichtVerwerkers.h"
 
 #include <string_view>
@@ -12,6 +12,7 @@
 #include "KoppelingWebservice.h"
 #include "Rtl.h"
 #include "RequestContext.h"
+#include "inbound/ZaakSysteemNaarLumo.h"
 
 namespace {
 
@@ -20,37 +21,6 @@ std::string Ontbreekt(std::string_view wat) { return "Verwerking niet beschikbaa
 bool SaveBericht(TFrmDataModule& dataModule, const std::string& sectie) {
   return AnsiSameText(dataModule.LeesInitialisatie(sectie, "SaveBericht", "L").AlsTekst(), "T");
 }
-
-class TOntbrekendeZaakSysteemVerwerking final : public IZaakSysteemNaarLumo {
- public:
-  explicit TOntbrekendeZaakSysteemVerwerking(TRequestContext& context) : context_(context) {}
-
-  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& requestText) override {
-    element_ = element;
-    context_.BewaarBerichten = SaveBericht(dataModule, "Koppeling Zaak");
-    if (context_.BewaarBerichten) {
-      BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), requestText,
-                    dataModule.GeefMapSaveBericht());
-    }
-  }
-  TVerwerkingsResultaat VerwerkZakLk02() override {
-    tekst_ = Ontbreekt("TObjZaakSysteemNaarLumo.VerwerkZakLk02");
-    return vrFout;
-  }
-  TVerwerkingsResultaat VerwerkEdcLk02() override {
-    tekst_ = Ontbreekt("TObjZaakSysteemNaarLumo.VerwerkEdcLk02");
-    return vrFout;
-  }
-  std::string ResultaatTekst() const override { return tekst_; }
-  std::string Referentienummer() const override {
-    return element_ == nullptr ? std::string() : ItemTekst(element_->ItemOfName("stuurgegevens"), "referentienummer");
-  }
-
- private:
-  TRequestContext& context_;
-  TXMLItem* element_ = nullptr;
-  std::string tekst_;
-};
 
 class TOntbrekendeLumoVerwerking final : public ILumoNaarZaakSysteem {
  public:
@@ -88,7 +58,7 @@ class TOntbrekendeLumoVerwerking final : public ILumoNaarZaakSysteem {
 const TBerichtVerwerkers& StandaardBerichtVerwerkers() {
   static const TBerichtVerwerkers verwerkers{
       [](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<IZaakSysteemNaarLumo> {
-        return std::make_unique<TOntbrekendeZaakSysteemVerwerking>(omgeving.Context);
+        return std::make_unique<TObjZaakSysteemNaarLumo>(omgeving.Context, omgeving.Configuratie);
       },
       [](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<ILumoNaarZaakSysteem> {
         return std::make_unique<TOntbrekendeLumoVerwerking>(omgeving.Context);

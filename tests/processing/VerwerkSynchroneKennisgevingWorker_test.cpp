@@ -385,8 +385,6 @@ TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
     std::string Verzoek;
     std::string Regel;
   } gevallen[] = {
-      {kZakLk02, "TObjZaakSysteemNaarLumo.VerwerkZakLk02"},
-      {"<s:Envelope><s:Body><edcLk02/></s:Body></s:Envelope>", "TObjZaakSysteemNaarLumo.VerwerkEdcLk02"},
       {Intern("A"), "TObjLumoNaarZaakSysteem.NieuweZaak"},
       {Intern("W"), "TObjLumoNaarZaakSysteem.WijzigZaak"},
       {Intern("D"), "TObjLumoNaarZaakSysteem.AanbiedenDocument"},
@@ -399,7 +397,8 @@ TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
     EXPECT_EQ(TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker").back(),
               "TVerwerkSynchroneKennisgevingWorker - Verwerking niet beschikbaar: " + g.Regel + " ontbreekt");
   }
-  // The notification's answer still carries its reference numbers.
+  // A notification that cannot be read (no ontvanger) is a fault that still
+  // carries its reference numbers.
   EXPECT_EQ(Verwerk(kZakLk02), Antwoord(false, "ISO-8859-1", "Fo02", kReferentie, "ZS-4711",
                                         "<stuf:faultcode/><stuf:faultstring/>"));
 }

@@ -1,0 +1,348 @@
+#include "inbound/ZaakSysteemNaarLumo.h"
+
+#include "BerichtBestanden.h"
+#include "Configuratie.h"
+#include "DataFuncties.h"
+#include "DataModule.h"
+#include "KoppelingWebservice.h"
+#include "RequestContext.h"
+#include "Rtl.h"
+#include "SqlText.h"
+#include "ToepOp.h"
+#include "inbound/AanvraagdDoor.h"
+#include "inbound/Betrekking.h"
+
+namespace {
+
+const std::string kSectie = "Koppeling Zaak";
+constexpr std::size_t kLangeIdentificatie = 40;
+constexpr std::size_t kMaxOloNummer = 20;
+
+// The table in which a case of the kind is looked up by its codes.
+std::string ZoekTabel(std::uint8_t zaakSoort) {
+  if (zaakSoort == zsInspectietraject) return "tbinspecties";
+  if (zaakSoort == zsKlacht) return "tbklachten";
+  return "VwFrmAlleAanvragen";
+}
+
+}  // namespace
+
+TObjZaakSysteemNaarLumo::TObjZaakSysteemNaarLumo(TRequestContext& context,
+                                                 std::shared_ptr<const TtpvConfiguratie> configuratie)
+    : FConfiguratie(std::move(configuratie)) {
+  FContext = &context;
+}
+
+TObjZaakSysteemNaarLumo::~TObjZaakSysteemNaarLumo() = default;
+
+void TObjZaakSysteemNaarLumo::Initialiseer(TFrmDataModule& dataModule, TXMLItem* element,
+                                           const std::string& requestText) {
+  TObjAanvraagTag::Initialiseer(dataModule, *FContext);
+  FElement = element;
+  FKenmerken.clear();
+  FBetrekkingen.clear();
+  auto standaard = std::make_unique<TObjBetrekking>();
+  standaard->Initialiseer(dataModule, *FContext);
+  FBetrekkingen.push_back(std::move(standaard));
+  FIdentificatie.clear();
+  FZaaktypeCode.clear();
+  FResultaatTekst.clear();
+  FOntvangerApplicatie.clear();
+
+  FContext->BewaarBerichten = AnsiSameText(dataModule.LeesInitialisatie(kSectie, "SaveBericht", "L").AlsTekst(), "T");
+  if (FContext->BewaarBerichten) {
+    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *FContext->Clock), requestText,
+                  dataModule.GeefMapSaveBericht());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool TObjZaakSysteemNaarLumo::LeesBericht() {
+  LeesStuurgegevens();
+  if (FOntvangerApplicatie.empty()) return false;
+  LeesParameters();
+  TXMLItem* object = FElement == nullptr ? nullptr : FElement->ItemOfName("object");
+  if (object == nullptr) return false;
+  if (AnsiSameText(FMutatiesoort, "W")) object = GeefTweedeObject(object);
+  LeesKenmerken(object);
+  LeesIdentificatie(object);
+  LeesZaaktypeCode(object);
+  LeesBetrekkingen(object);
+  LeesZaak(object);
+  LeesAanvrager(object);
+  return true;
+}
+
+void TObjZaakSysteemNaarLumo::LeesStuurgegevens() {
+  FOntvangerApplicatie.clear();
+  FZenderApplicatie.clear();
+  const TXMLItem* stuurgegevens = FElement == nullptr ? nullptr : FElement->ItemOfName("stuurgegevens");
+  if (stuurgegevens == nullptr) return;
+  FReferentienummer = ItemTekst(stuurgegevens, "referentienummer");
+  const TXMLItem* ontvanger = stuurgegevens->ItemOfName("ontvanger");
+  if (ontvanger == nullptr) return;
+  FOntvangerApplicatie = ItemTekst(ontvanger, "applicatie");
+  if (const TXMLItem* zender = stuurgegevens->ItemOfName("zender")) FZenderApplicatie = ItemTekst(zender, "applicatie");
+}
+
+void TObjZaakSysteemNaarLumo::LeesParameters() {
+  FMutatiesoort.clear();
+  if (FElement == nullptr) return;
+  if (const TXMLItem* parameters = FElement->ItemOfName("parameters")) {
+    FMutatiesoort = ItemTekst(parameters, "mutatiesoort");
+  }
+}
+
+TXMLItem* TObjZaakSysteemNaarLumo::GeefTweedeObject(TXMLItem* eerste) const {
+  int gevonden = 0;
+  for (int i = 0; FElement != nullptr && i < FElement->SubItemCount(); ++i) {
+    TXMLItem* kind = FElement->SubItems(i);
+    if (AnsiSameText(kind->Name(), "object") && ++gevonden == 2) return kind;
+  }
+  return eerste;
+}
+
+void TObjZaakSysteemNaarLumo::LeesKenmerken(const TXMLItem* object) {
+  for (int i = 0; i < object->SubItemCount(); ++i) {
+    const TXMLItem* kind = object->SubItems(i);
+    if (!AnsiSameText(kind->Name(), "kenmerk")) continue;
+    auto kenmerk = std::make_unique<TObjKenmerk>();
+    kenmerk->Initialiseer(ItemTekst(kind, "bron"), ItemTekst(kind, "kenmerk"), FOntvangerApplicatie,
+                          FZenderApplicatie);
+    FKenmerken.push_back(std::move(kenmerk));
+  }
+}
+
+void TObjZaakSysteemNaarLumo::LeesIdentificatie(const TXMLItem* object) {
+  FIdentificatie = ItemTekst(object, "identificatie");
+}
+
+void TObjZaakSysteemNaarLumo::LeesZaaktypeCode(const TXMLItem* object) {
+  const TXMLItem* isVan = object->ItemOfName("isVan");
+  const TXMLItem* gerelateerde = isVan == nullptr ? nullptr : isVan->ItemOfName("gerelateerde");
+  if (gerelateerde != nullptr) FZaaktypeCode = ItemTekst(gerelateerde, "code");
+}
+
+void TObjZaakSysteemNaarLumo::LeesBetrekkingen(const TXMLItem* object) {
+  for (int i = 0; i < object->SubItemCount(); ++i) {
+    const TXMLItem* kind = object->SubItems(i);
+    if (!AnsiSameText(kind->Name(), "heeftBetrekkingOp")) continue;
+    if (auto betrekking = LeesBetrekking(kind)) FBetrekkingen.push_back(std::move(betrekking));
+  }
+}
+
+std::unique_ptr<TObjBetrekking> TObjZaakSysteemNaarLumo::LeesBetrekking(const TXMLItem* heeftBetrekkingOp) {
+  const TXMLItem* gerelateerde = heeftBetrekkingOp->ItemOfName("gerelateerde");
+  if (gerelateerde == nullptr) return nullptr;
+  static constexpr struct {
+    const char* Naam;
+    const char* Entiteittype;
+    std::uint8_t Soort;
+  } kKandidaten[] = {{"adres", "entiteittype=AOA", bsAdres},
+                     {"vestiging", "entiteittype=VES", bsVestiging},
+                     {"openbareRuimte", "entiteittype=OPR", bsOpenbareRuimte}};
+  for (const auto& kandidaat : kKandidaten) {
+    const TXMLItem* element = gerelateerde->ItemOfName(kandidaat.Naam);
+    // Only the first attribute counts: it is where the entity type stands.
+    if (element == nullptr || element->Params().Count() == 0 ||
+        !AnsiContainsText(element->Params()[0], kandidaat.Entiteittype)) {
+      continue;
+    }
+    auto betrekking = std::make_unique<TObjBetrekking>();
+    betrekking->Initialiseer(*FDataModule, *FContext);
+    betrekking->LeesAdres(element, kandidaat.Soort);
+    return betrekking;
+  }
+  return nullptr;
+}
+
+void TObjZaakSysteemNaarLumo::LeesZaak(const TXMLItem* object) {
+  if (FVergunning == nullptr) FVergunning = std::make_unique<TObjVergunning>();
+  FVergunning->Initialiseer(*FDataModule, *FContext);
+  FVergunning->LeesZaak(object);
+  FVergunning->OloNummer = GeefKenmerk(bkOlo);
+}
+
+void TObjZaakSysteemNaarLumo::LeesAanvrager(const TXMLItem* object) {
+  if (FAanvrager == nullptr) FAanvrager = std::make_unique<TObjAanvraagdDoor>();
+  FAanvrager->Initialiseer(*FDataModule, *FContext);
+  FAanvrager->Lees(object);
+}
+
+std::string TObjZaakSysteemNaarLumo::GeefKenmerk(std::uint8_t bronSoort) const {
+  for (const auto& kenmerk : FKenmerken) {
+    if (kenmerk->BronSoort == bronSoort) return kenmerk->Kenmerk;
+  }
+  return {};
+}
+
+TObjBetrekking* TObjZaakSysteemNaarLumo::GeefBetrekking(std::uint8_t a, std::uint8_t b) const {
+  for (const std::uint8_t soort : {a, b, std::uint8_t{bsStandaard}}) {
+    for (const auto& betrekking : FBetrekkingen) {
+      if (betrekking->Soort == soort) return betrekking.get();
+    }
+  }
+  return FBetrekkingen.empty() ? nullptr : FBetrekkingen.front().get();
+}
+
+// ---------------------------------------------------------------------------
+// Handling of a zakLk02
+
+std::string TObjZaakSysteemNaarLumo::BezigMap() const {
+  const std::shared_ptr<const TtpvConfiguratie> configuratie =
+      FConfiguratie != nullptr ? FConfiguratie : Configuratie().Snapshot();
+  return configuratie == nullptr ? std::string() : configuratie->MapOloZaakBenBezig;
+}
+
+TVerwerkingsResultaat TObjZaakSysteemNaarLumo::InTransactie(const std::function<TVerwerkingsResultaat()>& verwerk) {
+  TDbSession& sessie = FDataModule->Session();
+  sessie.StartTransactie();
+  TVerwerkingsResultaat resultaat = vrFout;
+  try {
+    resultaat = verwerk();
+  } catch (...) {
+    sessie.RollbackTransactie();
+    throw;
+  }
+  if (resultaat != vrGeaccepteerd) {
+    sessie.RollbackTransactie();
+    return resultaat;
+  }
+  try {
+    sessie.CommitTransactie();
+  } catch (const std::exception& e) {
+    FResultaatTekst = std::string("Opslaan in de database mislukt: ") + e.what();
+    return vrFout;
+  }
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
+  if (!LeesBericht()) return vrFout;
+  TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),
+                              Wachten);
+  return InTransactie([this] { return VerwerkGelezenZaak(); });
+}
+
+TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
+  // The same case sent twice at once (a retry after a time-out, a change
+  // right behind the new case) is stored once: the second waits here and
+  // then finds it known.
+  FDataModule->Session().VergrendelTotEindeTransactie("zaak:" + FIdentificatie);
+
+  FZaakSoort = FVergunning->BepaalZaakSoort(FZaaktypeCode);
+  FLangeIdentificatie = FIdentificatie.size() == kLangeIdentificatie;
+  if (!FLangeIdentificatie && (FZaakSoort == zsInspectietraject || FZaakSoort == zsHandhaving)) {
+    return vrGeaccepteerd;
+  }
+  if (FLangeIdentificatie && !FDataModule->DbVanaf314) return vrFout;
+
+  FVergunning->IdentificatieCode = FIdentificatie;
+  FVergunning->DmsZaakCode = FIdentificatie;
+  FVergunning->LangeIdentificatie = FLangeIdentificatie;
+  if (FLangeIdentificatie) FVergunning->DmsZaakCode = GeefKenmerk(bkZaakSysteem);
+
+  if (IsBekendeZaak()) return vrGeaccepteerd;
+  if (FVergunning->ZoekBestaandeZaak(FKenmerken, FIdentificatie)) {
+    FResultaatTekst = "Zaak in Lumo gevuld met dmscode " + FIdentificatie;
+    return vrGeaccepteerd;
+  }
+  if (FZaakSoort == zsInspectietraject || FZaakSoort == zsHandhaving) return vrGeaccepteerd;
+  if (FZaakSoort == zsKlacht) return MaakKlacht();
+  return MaakVergunning();
+}
+
+bool TObjZaakSysteemNaarLumo::IsBekendeZaak() {
+  if (!FLangeIdentificatie) {
+    return FDataModule->RecordBestaat("select DvDmsZaakCode from " + ZoekTabel(FZaakSoort) +
+                                      " where DvDmsZaakCode = " + QuoteSqlText(FIdentificatie));
+  }
+  const std::string dmsCode = FVergunning->DmsZaakCode;
+  const std::string id = FVergunning->IdentificatieCode;
+  return ZoekOpIntZaakcode(dmsCode, id) || ZoekOpDmsZaakcode(dmsCode, id);
+}
+
+namespace {
+
+// The case rows whose code column holds the code: their key, module letter
+// and both codes. False when the statement fails (taken as no row).
+struct TGevondenZaak {
+  int Aantal = 0;
+  int Key = -1;
+  std::string Module;
+  std::string IntZaakcode;
+  std::string DmsZaakcode;
+};
+
+bool ZoekZaakOpCode(TClientDataSet& dataSet, std::uint8_t zaakSoort, const char* kolom, const std::string& code,
+                    TGevondenZaak& zaak) {
+  TSluitAltijd sluit(dataSet);
+  const bool eigenTabel = zaakSoort == zsInspectietraject || zaakSoort == zsKlacht;
+  const std::string sql =
+      eigenTabel ? "select dnkey, DvIntZaakCode, DvDmsZaakcode from " + ZoekTabel(zaakSoort) + " where " + kolom +
+                       " = " + QuoteSqlText(code)
+                 : "select dnkeyModule as DnKey, DvModule, DvIntZaakCode, DvDmsZaakcode from VwFrmAlleAanvragen  where " +
+                       std::string(kolom) + " = " + QuoteSqlText(code);
+  if (!OpenQuery(dataSet, sql)) return false;
+  zaak.Aantal = dataSet.RecordCount();
+  if (zaak.Aantal != 1) return zaak.Aantal > 0;
+  zaak.Key = dataSet.FieldByName("DnKey").AsInteger();
+  zaak.Module = eigenTabel ? std::string() : dataSet.FieldByName("DvModule").AsString();
+  zaak.IntZaakcode = dataSet.FieldByName("DvIntZaakCode").AsString();
+  zaak.DmsZaakcode = dataSet.FieldByName("DvDmsZaakcode").AsString();
+  return true;
+}
+
+}  // namespace
+
+bool TObjZaakSysteemNaarLumo::ZoekOpIntZaakcode(const std::string& dmsCode, const std::string& id) {
+  if (id.empty()) return false;
+  TGevondenZaak zaak;
+  if (!ZoekZaakOpCode(*FWerkDataset, FZaakSoort, "DvIntZaakcode", id, zaak)) return false;
+  if (zaak.Aantal > 1) return true;
+  // A DMS code that differs only in case, or none in the message while the
+  // row has one, leaves the row as it is.
+  if ((!dmsCode.empty() && AnsiSameText(dmsCode, zaak.DmsZaakcode)) || (dmsCode.empty() && !zaak.DmsZaakcode.empty())) {
+    return true;
+  }
+  const int module = zaak.Module.empty() ? 0 : TToepOp::LetterNaarModule(zaak.Module);
+  ZetDmsZaakcode(module, zaak.Key, dmsCode, id);
+  ZetOloNummer(module, zaak.Key);
+  return true;
+}
+
+bool TObjZaakSysteemNaarLumo::ZoekOpDmsZaakcode(const std::string& dmsCode, const std::string& id) {
+  if (dmsCode.empty()) return false;
+  TGevondenZaak zaak;
+  if (!ZoekZaakOpCode(*FWerkDataset, FZaakSoort, "DvDmsZaakcode", dmsCode, zaak)) return false;
+  if (zaak.Aantal > 1) return true;
+  const int module = zaak.Module.empty() ? 0 : TToepOp::LetterNaarModule(zaak.Module);
+  if (zaak.IntZaakcode.empty()) ZetIntZaakcode(module, zaak.Key, id);
+  return true;
+}
+
+// The codes are cut to the width of their columns, as the insert of a new
+// case cuts them, so that a long code is stored rather than lost.
+void TObjZaakSysteemNaarLumo::ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id) {
+  const std::string code = (dmsCode.empty() ? id : dmsCode).substr(0, MaxZaakcodeLengte);
+  const std::string tabel = GeefTabel(FZaakSoort, module);
+  if (tabel.empty()) return;
+  FDataModule->VoerSqlUit("UPDATE " + tabel + " SET " + GeefDmsKolom(FZaakSoort, module) + " = " + QuoteSqlText(code) +
+                          " where dnkey = " + std::to_string(key));
+}
+
+void TObjZaakSysteemNaarLumo::ZetIntZaakcode(int module, int key, const std::string& id) {
+  const std::string tabel = GeefTabel(FZaakSoort, module);
+  if (tabel.empty()) return;
+  FDataModule->VoerSqlUit("UPDATE " + tabel + " SET dvintzaakcode = " + QuoteSqlText(id.substr(0, MaxZaakcodeLengte)) +
+                          " where dnkey = " + std::to_string(key));
+}
+
+void TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
+  const std::string& olo = FVergunning->OloNummer;
+  if (module != 14 || olo.empty()) return;
+  FDataModule->VoerSqlUit("UPDATE TbOmgVergunning SET dvlvoaanvraagnr  = " + QuoteSqlText(olo.substr(0, kMaxOloNummer)) +
+                          " where dnkey = " + std::to_string(key) + " and dvlvoaanvraagnr is null");
+}

@@ -1,0 +1,134 @@
+// One notification of the case system: a zakLk02 (a case was registered or
+// changed) or an edcLk02 (a document was registered). The notification is
+// read into objects (kenmerken, case, related objects, applicant), then a
+// zakLk02 is classified, recognised as a known case whose codes are kept in
+// step, recognised by a kenmerk, or handed to the creation of a new permit or
+// complaint; an edcLk02 stores the case system's link, barcode and document
+// code in the matching document row.
+//
+// The storing of one notification is one database transaction: committed when
+// it is accepted, rolled back when it ends in a fault or an exception, so
+// that the case system's retry finds nothing half made.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BerichtVerwerkers.h"
+#include "ProcesVerwerking.h"
+#include "inbound/AanvraagTag.h"
+#include "inbound/Vergunning.h"
+
+class TObjBetrekking;
+class TObjAanvraagdDoor;
+class TXMLItem;
+class TtpvConfiguratie;
+
+class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarLumo {
+ public:
+  // configuratie: the snapshot the request started with (its busy-marker
+  // folder); none means the snapshot in force.
+  explicit TObjZaakSysteemNaarLumo(TRequestContext& context,
+                                   std::shared_ptr<const TtpvConfiguratie> configuratie = nullptr);
+  ~TObjZaakSysteemNaarLumo() override;
+  using TObjAanvraagTag::Initialiseer;
+
+  // Binds the data module and the message element, makes the default related
+  // object, sets the request's message-saving switch from "SaveBericht" and
+  // saves the request when it is on.
+  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& requestText) override;
+  TVerwerkingsResultaat VerwerkZakLk02() override;
+  TVerwerkingsResultaat VerwerkEdcLk02() override;
+  std::string ResultaatTekst() const override { return FResultaatTekst; }
+  std::string Referentienummer() const override { return FReferentienummer; }
+
+  // Reading of a zakLk02.
+  bool LeesBericht();
+  void LeesStuurgegevens();
+  void LeesParameters();
+  TXMLItem* GeefTweedeObject(TXMLItem* eerste) const;
+  void LeesKenmerken(const TXMLItem* object);
+  void LeesIdentificatie(const TXMLItem* object);
+  void LeesZaaktypeCode(const TXMLItem* object);
+  void LeesBetrekkingen(const TXMLItem* object);
+  std::unique_ptr<TObjBetrekking> LeesBetrekking(const TXMLItem* heeftBetrekkingOp);
+  void LeesZaak(const TXMLItem* object);
+  void LeesAanvrager(const TXMLItem* object);
+  // The kenmerk text of the first kenmerk of the bron kind; "" when none.
+  std::string GeefKenmerk(std::uint8_t bronSoort) const;
+  // The first related object of kind a, else of kind b, else the default one.
+  TObjBetrekking* GeefBetrekking(std::uint8_t a, std::uint8_t b) const;
+
+  // Handling of a zakLk02.
+  bool IsBekendeZaak();
+  bool ZoekOpIntZaakcode(const std::string& dmsCode, const std::string& id);
+  bool ZoekOpDmsZaakcode(const std::string& dmsCode, const std::string& id);
+  void ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id);
+  void ZetIntZaakcode(int module, int key, const std::string& id);
+  void ZetOloNummer(int module, int key);
+  // The creation of a new complaint (case kind 5) and of a new permit (case
+  // kinds 3, 4 and 6). Without a creation step in this build they answer
+  // with a fault and name what is missing in the result text.
+  virtual TVerwerkingsResultaat MaakKlacht();
+  virtual TVerwerkingsResultaat MaakVergunning();
+
+  // Reading and handling of an edcLk02.
+  bool LeesDocument();
+  void LeesLink(const TXMLItem* object);
+  void LeesExtraElementen(const TXMLItem* object);
+  int ZoekCorrespondentie();
+  bool ZetDocumentgegevens(int key);
+
+  // What the reader filled.
+  TXMLItem* Element() const { return FElement; }
+  const std::string& Identificatie() const { return FIdentificatie; }
+  const std::string& ZaaktypeCode() const { return FZaaktypeCode; }
+  const std::string& OntvangerApplicatie() const { return FOntvangerApplicatie; }
+  const std::string& ZenderApplicatie() const { return FZenderApplicatie; }
+  const std::string& Mutatiesoort() const { return FMutatiesoort; }
+  const std::string& Link() const { return FLink; }
+  const std::string& Documentkenmerk() const { return FDocumentkenmerk; }
+  const std::string& Barcode() const { return FBarcode; }
+  std::uint8_t ZaakSoort() const { return FZaakSoort; }
+  bool LangeIdentificatie() const { return FLangeIdentificatie; }
+  const TKenmerken& Kenmerken() const { return FKenmerken; }
+  const std::vector<std::unique_ptr<TObjBetrekking>>& Betrekkingen() const { return FBetrekkingen; }
+  TObjVergunning* Vergunning() const { return FVergunning.get(); }
+  TObjAanvraagdDoor* Aanvrager() const { return FAanvrager.get(); }
+  void ZetResultaatTekst(std::string tekst) { FResultaatTekst = std::move(tekst); }
+
+  // How long to wait for the other process's busy marker (tests shorten it).
+  TWachtInstelling Wachten;
+
+ protected:
+  // The zakLk02 handling inside the notification's transaction, after the
+  // busy marker was taken.
+  TVerwerkingsResultaat VerwerkGelezenZaak();
+  // The busy-marker folder of the configuration.
+  std::string BezigMap() const;
+  // Runs the storing as one transaction: committed for an accepted
+  // notification, rolled back for a fault or an exception.
+  TVerwerkingsResultaat InTransactie(const std::function<TVerwerkingsResultaat()>& verwerk);
+
+  std::shared_ptr<const TtpvConfiguratie> FConfiguratie;
+  TXMLItem* FElement = nullptr;  // not owned
+  std::string FIdentificatie;
+  TKenmerken FKenmerken;
+  std::string FZaaktypeCode;
+  std::string FResultaatTekst;
+  std::string FOntvangerApplicatie;
+  std::string FZenderApplicatie;
+  std::string FReferentienummer;
+  std::string FLink;
+  std::string FDocumentkenmerk;
+  std::string FBarcode;
+  std::uint8_t FZaakSoort = zsGeen;
+  bool FLangeIdentificatie = false;
+  std::string FMutatiesoort;
+  std::unique_ptr<TObjVergunning> FVergunning;
+  std::vector<std::unique_ptr<TObjBetrekking>> FBetrekkingen;
+  std::unique_ptr<TObjAanvraagdDoor> FAanvrager;
+};

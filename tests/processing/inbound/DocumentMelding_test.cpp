@@ -1,0 +1,126 @@
+// The edcLk02 against the test cluster: the document object, the length
+// and version rules, the one matching row, the columns written, and a row
+// that cannot be written.
+#include <gtest/gtest.h>
+
+#include "DataModule.h"
+#include "Meldingen.h"
+#include "RequestContext.h"
+#include "TestDatabase.h"
+#include "inbound/ZaakSysteemNaarLumo.h"
+
+namespace {
+
+const std::string kLang = "D123456789012345678901234567890123456789";  // 40 characters
+
+class DocumentMeldingTest : public TDatabaseSuite<DocumentMeldingTest> {
+ protected:
+  void SetUp() override {
+    dm_ = std::make_unique<TFrmDataModule>();
+    dm_->SetLog({});
+    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
+  }
+  TVerwerkingsResultaat Verwerk(const TEdcLk02& bericht, bool vanaf314 = true) {
+    const std::string xml = bericht.Xml();
+    TGelezenMelding melding(xml);
+    TRequestContext context;
+    TObjZaakSysteemNaarLumo zaak(context);
+    dm_->DbVanaf314 = vanaf314;
+    zaak.Initialiseer(*dm_, melding.Element(), xml);
+    const TVerwerkingsResultaat resultaat = zaak.VerwerkEdcLk02();
+    tekst_ = zaak.ResultaatTekst();
+    referentie_ = zaak.Referentienummer();
+    return resultaat;
+  }
+  static int Document(const std::string& intCode, const std::string& dmsCode) {
+    auto tekst = [](const std::string& t) { return t.empty() ? std::string("null") : "'" + t + "'"; };
+    return std::stoi(Database()
+                         .Sql("insert into tbcorrespondentie (dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
+                              "values (" + tekst(intCode) + ", " + tekst(dmsCode) + ", 'oude link', 'OUD') returning dnkey")
+                         .Rows[0][0]
+                         .Text);
+  }
+  static std::string Rij(int key) {
+    const TDbResult r = Database().Sql("select dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie "
+                                       "where dnkey = " + std::to_string(key));
+    std::string tekst;
+    for (const TDbValue& v : r.Rows.at(0)) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+    return tekst;
+  }
+
+  std::unique_ptr<TFrmDataModule> dm_;
+  std::string tekst_, referentie_;
+};
+
+TEST_F(DocumentMeldingTest, TheMatchingDocumentTakesLinkBarcodeAndCode) {
+  const int lang = Document(kLang, "");
+  const int kort = Document("", "DMS-0001");
+  TEdcLk02 bericht;
+  bericht.TweeObjecten = true;  // the second object counts, also without mutatiesoort W
+  bericht.Identificatie = kLang;
+  bericht.Link = "https://zaak.example/doc?id=1&amp;v=2";
+  bericht.Extra = {{"documentkenmerk", "DK-9"}, {"barcode", "BC'1"}};
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(referentie_, "ZS-0100");
+  EXPECT_EQ(Rij(lang), "DK-9|https://zaak.example/doc?id=1&v=2|BC'1|");
+
+  // A short identification: looked up by DMS code, which stays; a barcode
+  // before the documentkenmerk ends the reading; no link clears the link.
+  bericht = TEdcLk02();
+  bericht.Identificatie = "DMS-0001";
+  bericht.Extra = {{"barcode", "BC2"}, {"documentkenmerk", "DK-X"}};
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(Rij(kort), "DMS-0001|<null>|BC2|");
+  // A short identification never changes the document code.
+  bericht.Extra = {{"documentkenmerk", "DK-Y"}};
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(Rij(kort), "DMS-0001|<null>|<null>|");
+}
+
+TEST_F(DocumentMeldingTest, IdentificationsOutOfRangeAreFaultsAndUnmatchedOnesChangeNothing) {
+  const int dubbel1 = Document("", "DUBBEL");
+  const int dubbel2 = Document("", "DUBBEL");
+  const int oud = Document("", "OUD-DB");
+  const struct {
+    std::string id;
+    bool vanaf314;
+    TVerwerkingsResultaat resultaat;
+  } gevallen[] = {
+      {"", true, vrFout},     {kLang + "X", true, vrFout}, {"DUBBEL", true, vrGeaccepteerd},
+      {"GEEN", true, vrGeaccepteerd}, {"OUD-DB", false, vrGeaccepteerd},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.id);
+    TEdcLk02 bericht;
+    bericht.Identificatie = g.id;
+    bericht.Link = "nieuw";
+    EXPECT_EQ(Verwerk(bericht, g.vanaf314), g.resultaat);
+  }
+  for (const int key : {dubbel1, dubbel2}) EXPECT_EQ(Rij(key), "DUBBEL|oude link|OUD|");
+  EXPECT_EQ(Rij(oud), "OUD-DB|oude link|OUD|");
+  // Without an object the read fails.
+  TGelezenMelding melding("<s:Envelope><s:Body><edcLk02/></s:Body></s:Envelope>");
+  TRequestContext context;
+  TObjZaakSysteemNaarLumo zaak(context);
+  zaak.Initialiseer(*dm_, melding.Element(), "");
+  EXPECT_EQ(zaak.VerwerkEdcLk02(), vrFout);
+}
+
+TEST_F(DocumentMeldingTest, ARowThatCannotBeWrittenIsAFaultAndChangesNothing) {
+  const int key = Document("", "WEIGER");
+  Database().Sql(
+      "create function weiger() returns trigger language plpgsql as $$ begin "
+      "if new.dvdmsbarcode = 'WEIGER' then raise exception 'barcode geweigerd'; end if; return new; end $$");
+  Database().Sql(
+      "create trigger weiger before update on tbcorrespondentie for each row execute function weiger()");
+  TEdcLk02 bericht;
+  bericht.Identificatie = "WEIGER";
+  bericht.Link = "nieuw";
+  bericht.Extra = {{"barcode", "WEIGER"}};
+  EXPECT_EQ(Verwerk(bericht), vrFout);
+  EXPECT_NE(tekst_.find("barcode geweigerd"), std::string::npos) << tekst_;
+  EXPECT_EQ(Rij(key), "WEIGER|oude link|OUD|");
+  Database().Sql("drop trigger weiger on tbcorrespondentie");
+}
+
+}  // namespace
