@@ -80,6 +80,36 @@ class TObjVergunning : public TObjAanvraagTag {
   std::string GeefDmsCode() const;
   std::string GeefIntCode() const;
 
+  // Creation of a new permit in the current module (2, 7 or 14): numbers and
+  // inserts the permit row and makes its folders. True when the row was
+  // inserted (ZaakKey set); otherwise Foutmelding says why.
+  bool MaakVergunning();
+  void MaakOmgevingsvergunning();
+  void MaakMilieuvergunning();
+  void MaakOvVergunning();
+  // The permit number from the kind row (its mask followed by a counter, at
+  // most 20 characters together), chosen under the numbering lock of the
+  // permit table, with the publication and fatal periods of the kind.
+  bool BepaalNummer();
+  // The work kind of the settings DummyMeldingMilWerzKey /
+  // DummyMeldingAPVOvWerzKey when its row exists; -1 otherwise.
+  int GeefMilWerkzKey();
+  int GeefOvWerkzKey();
+  // Records the handler of the setting DossierBehandelaar. A setting that
+  // names no employee sets Foutmelding and gives true; an insert that the
+  // database refuses gives false with its message in DatabaseFout.
+  bool VoegBehandelaarToe();
+  // The setting DossierBehandelaar when it names an employee; else empty.
+  void GeefBehandelaar(std::string& code);
+  // Links a contact to the permit with its address kind (nothing without
+  // one); false with the database's message in DatabaseFout when refused.
+  bool KoppelContact(int contactKey, const std::string& adressoort);
+  // The automatic procedures of the kind, with their steps, deadlines and
+  // checklists.
+  void VoegProceduresToe();
+  // The free fields of the module that have not expired before today.
+  void VoegVrijeVeldenToe();
+
   // The fields of the case.
   int SoortKey = -1;        // TbSoortOmgVerg / TbSoortMilVerg row
   int PerceelKey = -1;      // TbPerceelAdressen row
@@ -98,6 +128,17 @@ class TObjVergunning : public TObjAanvraagTag {
   bool LangeIdentificatie = false;
   std::uint8_t ZaakSoort = zsGeen;
   std::string OvVergunningSoortCode;  // DvCode of the TbSoortOvVerg row
+  std::string DatabaseFout;           // why the database refused a handler or contact link
+
+ private:
+  // Runs the permit's INSERT with its date parameters and takes the key of
+  // the new row; a refusal leaves the key -1 with the database's message in
+  // Foutmelding.
+  void VoegPermitToe(const std::string& tabel, const std::string& sql,
+                     const std::vector<std::pair<std::string, TDateTime>>& datums);
+  void ZetDatumsEnHyperlink(std::string& hyperlink, TDateTime& publicatie, TDateTime& fataal);
+  // Runs a statement; false with the database's message in DatabaseFout.
+  bool VoerUit(const std::string& sql);
 };
 
 // A whole number of decimal digits only (no sign, no blanks); false for

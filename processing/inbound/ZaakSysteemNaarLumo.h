@@ -70,10 +70,13 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   void ZetIntZaakcode(int module, int key, const std::string& id);
   void ZetOloNummer(int module, int key);
   // The creation of a new complaint (case kind 5) and of a new permit (case
-  // kinds 3, 4 and 6). Without a creation step in this build they answer
-  // with a fault and name what is missing in the result text.
+  // kinds 3, 4 and 6). A fault answer leaves the result text saying why.
   virtual TVerwerkingsResultaat MaakKlacht();
   virtual TVerwerkingsResultaat MaakVergunning();
+  // The address kind whose LVO tag holds the tag, when exactly one of the
+  // module's kinds does; else the default when it exists for the module;
+  // else empty.
+  void GeefAdressoort(const std::string& tag, const std::string& standaard, std::string& code);
 
   // Reading and handling of an edcLk02.
   bool LeesDocument();

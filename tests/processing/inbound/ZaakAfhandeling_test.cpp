@@ -129,11 +129,11 @@ TEST_F(ZaakAfhandelingTest, CaseTypesGiveTheirKindAndModule) {
     EXPECT_EQ(gemaakt_, g.gemaakt);
     EXPECT_EQ(resultaat, *g.gemaakt ? vrFout : vrGeaccepteerd);
   }
-  // Until the creation step is there, a new case is a fault that says so.
+  // A new case goes to its creation, which here finds no location.
   Verwerk(Bericht("KORT-1"));
-  EXPECT_EQ(tekst_, "Verwerking niet beschikbaar: TObjZaakSysteemNaarLumo.MaakVergunning ontbreekt");
+  EXPECT_EQ(tekst_, "Zaak in Lumo met identificatie 'KORT-1', perceeladres niet gevonden ");
   Verwerk(Bericht("KORT-1", "ZT-KL"));
-  EXPECT_EQ(tekst_, "Verwerking niet beschikbaar: TObjZaakSysteemNaarLumo.MaakKlacht ontbreekt");
+  EXPECT_EQ(tekst_, "Klacht in Lumo met identificatie 'KORT-1', inrichting niet gevonden ");
 }
 
 TEST_F(ZaakAfhandelingTest, ShortInspectionIdsAndOldDatabasesStopEarly) {
@@ -235,9 +235,11 @@ TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
     TZakLk02 bericht = Bericht("EK-" + std::to_string(++n), g.zaaktype);
     bericht.Kenmerken = {{"LUMOKOP", g.kenmerk}};
     EXPECT_EQ(Verwerk(bericht), g.gevonden ? vrGeaccepteerd : vrFout);
-    EXPECT_EQ(tekst_, g.gevonden ? "Zaak in Lumo gevuld met dmscode " + bericht.Identificatie
-                                 : "Verwerking niet beschikbaar: TObjZaakSysteemNaarLumo.Maak" +
-                                       std::string(g.zaaktype == "ZT-KL" ? "Klacht" : "Vergunning") + " ontbreekt");
+    EXPECT_EQ(tekst_, g.gevonden                 ? "Zaak in Lumo gevuld met dmscode " + bericht.Identificatie
+                      : g.zaaktype == "ZT-KL" ? "Klacht in Lumo met identificatie '" + bericht.Identificatie +
+                                                    "', inrichting niet gevonden "
+                                              : "Zaak in Lumo met identificatie '" + bericht.Identificatie +
+                                                    "', perceeladres niet gevonden ");
     if (!g.controle.empty()) {
       EXPECT_EQ(Waarden(g.controle), g.verwacht);
     }

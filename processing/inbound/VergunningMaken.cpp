@@ -1,0 +1,299 @@
+// The creation of a new permit case: number, permit row, folders, handler,
+// contact links, procedures and free fields.
+#include <string>
+#include <vector>
+
+#include "DataFuncties.h"
+#include "DataModule.h"
+#include "RequestContext.h"
+#include "Rtl.h"
+#include "SqlText.h"
+#include "ToepOp.h"
+#include "folders/MappenBeheer.h"
+#include "inbound/Vergunning.h"
+#include "procedures/Procedures.h"
+
+namespace {
+
+const std::string kSectie = "Koppeling Zaak";
+const std::string kFoutNummer = "Fout bij het genereren van een vergunningnummer";
+
+// The first characters of a text, as a column of that width holds them.
+std::string Kort(const std::string& tekst, std::size_t breedte) { return tekst.substr(0, breedte); }
+
+// A date-time parameter of a statement.
+struct TDatumParameter {
+  const char* Naam;
+  TDateTime Waarde;
+};
+
+// The kind row and number column of each permit table.
+struct TNummering {
+  std::string Sql;
+  const char* Tabel;
+  const char* Kolom;
+};
+
+}  // namespace
+
+bool TObjVergunning::MaakVergunning() {
+  const TToepOp& toepOp = FContext->ToepOp;
+  switch (toepOp.Module) {
+    case 2: MaakOvVergunning(); break;
+    case 7: MaakMilieuvergunning(); break;
+    case 14: MaakOmgevingsvergunning(); break;
+    default: break;
+  }
+  if (ZaakKey != -1 && FDataModule->LeesInitialisatie(kSectie, "AanmaakMappen", "L").AlsTekst() == "T" &&
+      !AanmakenMappen(*FWerkDataset, toepOp.Module, Zaaknummer, Startdatum, toepOp.SubModule, false, -1)) {
+    Foutmelding = "Zaak in Lumo met vergunning " + QuoteSqlText(Zaaknummer) + ": aanmaken mappen is mislukt";
+  }
+  return ZaakKey != -1;
+}
+
+bool TObjVergunning::BepaalNummer() {
+  const std::string kolommen = "dvMasker, dnLenOphoger, dnPublAanvrgPer, DnFatalePeriode";
+  TNummering nummering;
+  switch (FContext->ToepOp.Module) {
+    case 2:
+      nummering = {"select dvcode, " + kolommen + " from TbSoortOvVerg where DvCode = " +
+                       QuoteSqlText(OvVergunningSoortCode),
+                   "TBOVVERGUNNINGEN", "DVVERGUNNINGSNR"};
+      break;
+    case 7:
+      nummering = {"select dnkey, " + kolommen + " from TbSoortMilVerg where DnKey = " + std::to_string(SoortKey),
+                   "TBMILVERGUNNINGEN", "DVVERGNUMMER"};
+      break;
+    case 14:
+      nummering = {"select dnkey, " + kolommen + " from TbSoortOmgVerg where DnKey = " + std::to_string(SoortKey),
+                   "TBOMGVERGUNNING", "DVZAAKCODE"};
+      break;
+    default:
+      return false;
+  }
+
+  std::string masker;
+  int cijfers = 0;
+  {
+    TSluitAltijd sluit(*FWerkDataset);
+    FWerkDataset->Close();
+    FWerkDataset->SetCommandText(nummering.Sql);
+    FWerkDataset->Open();
+    if (IsLeeg(*FWerkDataset)) return false;
+    PublicatieTermijn = FWerkDataset->FieldByName("dnPublAanvrgPer").AsInteger();
+    FataleTermijn = FWerkDataset->FieldByName("DnFatalePeriode").AsInteger();
+    masker = FWerkDataset->FieldByName("dvMasker").AsString();
+    const TField& lengte = FWerkDataset->FieldByName("dnLenOphoger");
+    cijfers = lengte.IsNull() ? TToepOp::MaxNummerLengte : lengte.AsInteger();
+  }
+  while (static_cast<int>(masker.size()) + cijfers > TToepOp::MaxNummerLengte) --cijfers;
+
+  Zaaknummer = FDataModule->NieuwNummer(masker, cijfers, nummering.Tabel, nummering.Kolom);
+  return !Zaaknummer.empty();
+}
+
+int TObjVergunning::GeefMilWerkzKey() {
+  const auto key = FDataModule->LeesInitialisatie(kSectie, "DummyMeldingMilWerzKey", "N2").AlsGeheel();
+  return FDataModule->RecordBestaat("select dnKey from TbMilWerkz where DnKey = " + std::to_string(key))
+             ? static_cast<int>(key)
+             : -1;
+}
+
+int TObjVergunning::GeefOvWerkzKey() {
+  const auto key = FDataModule->LeesInitialisatie(kSectie, "DummyMeldingAPVOvWerzKey", "N2").AlsGeheel();
+  return FDataModule->RecordBestaat("select dnKey from TbOvWerkz where DnKey = " + std::to_string(key))
+             ? static_cast<int>(key)
+             : -1;
+}
+
+void TObjVergunning::VoegPermitToe(const std::string& tabel, const std::string& sql,
+                                   const std::vector<std::pair<std::string, TDateTime>>& datums) {
+  TClientDataSet& qry = FDataModule->QryTemp;
+  try {
+    qry.Close();
+    qry.SetCommandText(sql);
+    for (const auto& [naam, waarde] : datums) qry.ParamByName(naam).SetAsDateTime(waarde);
+    qry.Execute();
+    const int key = FDataModule->GeefMaxKey(tabel);
+    if (key > 0) ZaakKey = key;
+  } catch (const std::exception& fout) {
+    // The database's reason goes into the error text.
+    Foutmelding = fout.what();
+  }
+  qry.Close();
+}
+
+void TObjVergunning::ZetDatumsEnHyperlink(std::string& hyperlink, TDateTime& publicatie, TDateTime& fataal) {
+  publicatie = TDateTime(Startdatum.Value + PublicatieTermijn);
+  fataal = TDateTime(Startdatum.Value + FataleTermijn);
+  hyperlink = BepaalDefaultHyperlink(*FWerkDataset, FContext->ToepOp.Module, Zaaknummer, Startdatum, 0, -1);
+}
+
+void TObjVergunning::MaakOmgevingsvergunning() {
+  if (!BepaalNummer()) {
+    Foutmelding = kFoutNummer;
+    return;
+  }
+  std::string hyperlink;
+  TDateTime publicatie, fataal;
+  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+
+  std::string sql = "Insert into TBOMGVERGUNNING (DNKEYSOORTOMGVERG, DNKEYPERCEELADRESSEN, ";
+  if (InrichtingKey > 0) sql += "DNKEYMILINRICHTINGEN, ";
+  if (LangeIdentificatie) sql += "DVINTZAAKCODE, ";
+  sql += "DVZAAKCODE, DVAANVRAAGNAAM, ";
+  sql += "DVDMSZAAKCODE, DDAANVRAAG, DDPUBLAANVRG, DVLVOAANVRAAGNR, DVHYPERLINK, DDFATALEDATUM) ";
+  sql += "Values (" + std::to_string(SoortKey) + ", " + std::to_string(PerceelKey) + ", ";
+  if (InrichtingKey > 0) sql += std::to_string(InrichtingKey) + ", ";
+  if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
+  sql += QuoteSqlText(Zaaknummer) + ", " + QuoteSqlText(Kort(Omschrijving, 50)) + ", " + QuoteSqlText(GeefDmsCode());
+  sql += ", :ddaanvraag , ";
+  sql += " :ddpublaanvrg , ";
+  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(hyperlink);
+  sql += ", :ddfataledatum";
+  sql += ")";
+  VoegPermitToe("TBOMGVERGUNNING", sql,
+                {{"ddaanvraag", Startdatum}, {"ddpublaanvrg", publicatie}, {"ddfataledatum", fataal}});
+}
+
+void TObjVergunning::MaakMilieuvergunning() {
+  const int werkzKey = GeefMilWerkzKey();
+  if (werkzKey == -1) {
+    Foutmelding = "Key DummyMeldingMilWerzKey is niet correct";
+    return;
+  }
+  if (!BepaalNummer()) {
+    Foutmelding = kFoutNummer;
+    return;
+  }
+  std::string hyperlink;
+  TDateTime publicatie, fataal;
+  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+
+  std::string sql =
+      "Insert into TBMILVERGUNNINGEN (DNKEYSOORTMILVERG, DNKEYMILINRICHTINGEN, DNKEYMILWERKZ, DVVERGNUMMER, "
+      "DVPUBLBOUWWERK, ";
+  if (LangeIdentificatie) sql += "DVINTZAAKCODE, ";
+  sql += "DVDMSCODE, DDONTVANGSTDATUM, DDMEETDATUM, DDPUBLAANVRG, DVOLONUMMER, DVHYPERLINK, DDFATALEDATUM) ";
+  sql += "Values (" + std::to_string(SoortKey) + ", " + std::to_string(InrichtingKey) + ", " +
+         std::to_string(werkzKey) + ", " + QuoteSqlText(Zaaknummer) + ", " + QuoteSqlText(Kort(Omschrijving, 100)) +
+         ", ";
+  if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
+  sql += QuoteSqlText(GeefDmsCode());
+  sql += ", :ddontvangstdatum , ";
+  sql += " :ddmeetdatum , ";
+  sql += " :ddpublaanvrg , ";
+  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(hyperlink);
+  sql += ", :ddfataledatum";
+  sql += ")";
+  VoegPermitToe("TBMILVERGUNNINGEN", sql,
+                {{"ddontvangstdatum", Startdatum},
+                 {"ddmeetdatum", Startdatum},
+                 {"ddpublaanvrg", publicatie},
+                 {"ddfataledatum", fataal}});
+}
+
+void TObjVergunning::MaakOvVergunning() {
+  const int werkzKey = GeefOvWerkzKey();
+  if (werkzKey == -1) {
+    Foutmelding = "Key DummyMeldingAPVOvWerzKey is niet correct";
+    return;
+  }
+  if (!BepaalNummer()) {
+    Foutmelding = kFoutNummer;
+    return;
+  }
+  std::string hyperlink;
+  TDateTime publicatie, fataal;
+  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+
+  std::string sql = "Insert into TBOVVERGUNNINGEN (DVCODESOORTOVVERG, DNKEYPERCEELADRESSEN, ";
+  if (InrichtingKey > 0) sql += "DNKEYMILINRICHTINGEN, ";
+  if (LangeIdentificatie) sql += "DVINTZAAKCODE, ";
+  sql += "DVVERGUNNINGSNR, DNKEYOVWERKZ, DVOMSCHRIJVING, ";
+  sql += "DVDMSCODE, DDONTVANGSTDATUM, DDMEETDATUM, DDPUBLAANVRG, DVPUBLBOUWWERK, DVHYPERLINK, DDFATALEDATUM) ";
+  sql += "Values (" + QuoteSqlText(OvVergunningSoortCode) + ", " + std::to_string(PerceelKey) + ", ";
+  if (InrichtingKey > 0) sql += std::to_string(InrichtingKey) + ", ";
+  if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
+  sql += QuoteSqlText(Zaaknummer) + ", " + std::to_string(werkzKey) + ", " + QuoteSqlText(Kort(Omschrijving, 50)) +
+         ", " + QuoteSqlText(GeefDmsCode());
+  sql += ", :ddontvangstdatum , ";
+  sql += " :ddmeetdatum , ";
+  sql += " :ddpublaanvrg , ";
+  sql += QuoteSqlText(Kort(Omschrijving, 100)) + ", " + QuoteSqlText(hyperlink);
+  sql += ", :ddfataledatum";
+  sql += ")";
+  VoegPermitToe("TBOVVERGUNNINGEN", sql,
+                {{"ddontvangstdatum", Startdatum},
+                 {"ddmeetdatum", Startdatum},
+                 {"ddpublaanvrg", publicatie},
+                 {"ddfataledatum", fataal}});
+}
+
+void TObjVergunning::GeefBehandelaar(std::string& code) {
+  const std::string instelling = FDataModule->LeesInitialisatie(kSectie, "DossierBehandelaar", "S").AlsTekst();
+  code = FDataModule->RecordBestaat("select DvCode from TbMedewerkers where DvCode = " + QuoteSqlText(instelling))
+             ? instelling
+             : std::string();
+}
+
+bool TObjVergunning::VoegBehandelaarToe() {
+  std::string code;
+  GeefBehandelaar(code);
+  if (code.empty()) {
+    Foutmelding = "Key DossierBehandelaar is niet correct";
+    return true;
+  }
+  const TToepOp& toepOp = FContext->ToepOp;
+  return VoerUit("Insert into TBINBEHANDELINGBIJ  (" + TToepOp::GeefKeyKolom(toepOp.Module, toepOp.SubModule) +
+                 ", DLACTIEF, DVCODEMEDEWERKER) " + " Values (" + std::to_string(ZaakKey) + ", " + QuoteSqlText("T") +
+                 ", " + QuoteSqlText(code) + ")");
+}
+
+bool TObjVergunning::KoppelContact(int contactKey, const std::string& adressoort) {
+  const TToepOp& toepOp = FContext->ToepOp;
+  if (adressoort.empty() || (toepOp.Module != 2 && toepOp.Module != 7 && toepOp.Module != 14)) return true;
+  return VoerUit("Insert into " + TToepOp::GeefContactenTabel(toepOp.Module, toepOp.SubModule) +
+                 " (DNKEYCONTACTADRESSEN, " + TToepOp::GeefKeyKolom(toepOp.Module, toepOp.SubModule) +
+                 ", DVCODEADRESSOORT) " + "Values (" + std::to_string(contactKey) + ", " + std::to_string(ZaakKey) +
+                 ", " + QuoteSqlText(adressoort) + ")");
+}
+
+bool TObjVergunning::VoerUit(const std::string& sql) {
+  try {
+    FDataModule->Session().Execute(sql, TParams());
+    return true;
+  } catch (const std::exception& fout) {
+    DatabaseFout = fout.what();
+    return false;
+  }
+}
+
+void TObjVergunning::VoegProceduresToe() {
+  TObjProcedures procedures;
+  procedures.Initialiseer(*FDataModule, FContext->ToepOp, FContext->Versie);
+  // The permit's own kind code goes along, so that the procedures of an
+  // overige vergunning (selected by that code) are attached too.
+  procedures.VoegProceduresToe(ZaakKey, SoortKey, FataleTermijn, Startdatum, OvVergunningSoortCode);
+}
+
+void TObjVergunning::VoegVrijeVeldenToe() {
+  const TToepOp& toepOp = FContext->ToepOp;
+  const std::string keyKolom = TToepOp::GeefKeyKolom(toepOp.Module, toepOp.SubModule);
+  const TDateTime vandaag = FContext->Clock->Today();
+  TSluitAltijd sluit(*FWerkDataset);
+  if (!OpenQuery(*FWerkDataset, "select * from TBVRIJEVELDENBETEKENISSEN where DVVANTOEPOP = " +
+                                    QuoteSqlText(toepOp.GeefModuleLetter()) + " ORDER BY  DnVolgorde")) {
+    return;
+  }
+  for (FWerkDataset->First(); !FWerkDataset->Eof(); FWerkDataset->Next()) {
+    const TField& verval = FWerkDataset->FieldByName("DDVERVALDATUM");
+    if (!verval.IsNull() && DateOf(verval.AsDateTime()) < vandaag) continue;
+    const TField& volgorde = FWerkDataset->FieldByName("DNVOLGORDE");
+    FDataModule->VoerSqlUit("Insert into TBVRIJEVELDEN  (" + keyKolom + ", DVOMSCHRIJVING, DNVOLGORDE, DVSOORT) " +
+                            " Values (" + std::to_string(ZaakKey) + ", " +
+                            QuoteSqlText(Trim(FWerkDataset->FieldByName("DVOMSCHRIJVING").AsString())) + ", " +
+                            (volgorde.IsNull() ? std::string("NULL") : std::to_string(volgorde.AsInteger())) + ", " +
+                            QuoteSqlText(Trim(FWerkDataset->FieldByName("DVSOORT").AsString())) + ")");
+  }
+}

@@ -1,0 +1,377 @@
+// New cases of the case system against the test cluster, loaded with the
+// demonstration settings: the sample notifications of samples/ make a whole
+// permit of each kind and a complaint (rows column by column, steps with
+// their deadlines, checklist, free fields, folders on disk), the failure
+// branches answer with their texts and leave nothing behind, and two
+// concurrent numberings of one kind never share a number.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "Configuratie.h"
+#include "DataModule.h"
+#include "Meldingen.h"
+#include "RequestContext.h"
+#include "TempFolder.h"
+#include "TestDatabase.h"
+#include "folders/MappenBeheer.h"
+#include "inbound/Vergunning.h"
+#include "inbound/ZaakSysteemNaarLumo.h"
+
+namespace {
+
+const std::filesystem::path kBron = std::filesystem::path(__FILE__).parent_path() / "../../..";
+
+std::string LeesBestand(const std::filesystem::path& pad) {
+  std::ifstream in(pad, std::ios::binary);
+  std::ostringstream tekst;
+  tekst << in.rdbuf();
+  return tekst.str();
+}
+
+std::string Voorbeeld(const std::string& naam) { return LeesBestand(kBron / "samples" / (naam + ".xml")); }
+
+// The text with the first occurrence of a part replaced; the part must be there.
+std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
+  const std::size_t plaats = tekst.find(oud);
+  EXPECT_NE(plaats, std::string::npos) << oud;
+  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
+  return tekst;
+}
+
+// The initiator of a sample as a company, or as a person.
+const std::string kBedrijf =
+    "<ZKN:heeftAlsInitiator><ZKN:gerelateerde><ZKN:nietNatuurlijkPersoon StUF:entiteittype=\"NNP\">"
+    "<BG:inn.nnpId>345678901</BG:inn.nnpId><BG:statutaireNaam>Initiatief B.V.</BG:statutaireNaam>"
+    "<BG:bezoekadres><BG:wpl.woonplaatsNaam>Havenstad</BG:wpl.woonplaatsNaam></BG:bezoekadres>"
+    "</ZKN:nietNatuurlijkPersoon></ZKN:gerelateerde></ZKN:heeftAlsInitiator>";
+const std::string kPersoon =
+    "<ZKN:heeftAlsInitiator><ZKN:gerelateerde><ZKN:natuurlijkPersoon StUF:entiteittype=\"NPS\">"
+    "<BG:inp.bsn>999991772</BG:inp.bsn><BG:geslachtsnaam>Smit</BG:geslachtsnaam>"
+    "<BG:voorletters>a</BG:voorletters><BG:geslachtsaanduiding>v</BG:geslachtsaanduiding>"
+    "<BG:verblijfsadres><BG:wpl.woonplaatsNaam>Voorbeeldstad</BG:wpl.woonplaatsNaam></BG:verblijfsadres>"
+    "</ZKN:natuurlijkPersoon></ZKN:gerelateerde></ZKN:heeftAlsInitiator>";
+
+std::string MetInitiator(const std::string& xml, const std::string& initiator) {
+  static const std::regex blok("<ZKN:heeftAlsInitiator[\\s\\S]*?</ZKN:heeftAlsInitiator>");
+  return std::regex_replace(xml, blok, initiator, std::regex_constants::format_first_only);
+}
+
+class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    // The demonstration settings, statement by statement.
+    std::string statement;
+    std::istringstream demo(LeesBestand(kBron / "database/schema/demo-settings.sql"));
+    for (std::string regel; std::getline(demo, regel);) {
+      if (regel.rfind("--", 0) == 0) continue;
+      statement += regel + "\n";
+      if (!regel.empty() && regel.back() == ';') {
+        Database().Sql(statement);
+        statement.clear();
+      }
+    }
+    // A free field that expires today is still copied.
+    Database().Sql("insert into tbvrijeveldenbetekenissen (dvvantoepop, dnvolgorde, ddvervaldatum, dvomschrijving, "
+                   "dvsoort) values ('W', 3, current_date, ' Vandaag ', 'S')");
+    mappen_ = new TempFolder();
+    ::setenv(CaseFolderRootVariable, mappen_->Path().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    ::unsetenv(CaseFolderRootVariable);
+    delete mappen_;
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    for (const char* tabel : {"tbomgvergunning", "tbmilvergunningen", "tbovvergunningen", "tbklachten",
+                              "tbinbehandelingbij", "tbcontactadressen", "tbomgvergcontactennn",
+                              "tbmilvergcontactennn", "tbovcontactennn", "tbtermijnbewstappen", "tbchkitwerk",
+                              "tbvrijevelden"}) {
+      Database().Sql(std::string("delete from ") + tabel);
+    }
+    Database().Sql("delete from tbmilinrichtingen where dnkey > 2");
+    dm_ = std::make_unique<TFrmDataModule>();
+    dm_->SetLog({});
+    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
+    auto configuratie = std::make_shared<TtpvConfiguratie>();
+    configuratie->MapOloZaakBenBezig = bezig_.Path();
+    configuratie_ = configuratie;
+  }
+
+  TVerwerkingsResultaat Verwerk(const std::string& xml) {
+    TGelezenMelding melding(xml);
+    TRequestContext context;
+    TObjZaakSysteemNaarLumo zaak(context, configuratie_);
+    zaak.Wachten.Maximaal = std::chrono::milliseconds(200);
+    dm_->DbVanaf314 = true;
+    zaak.Initialiseer(*dm_, melding.Element(), xml);
+    const TVerwerkingsResultaat resultaat = zaak.VerwerkZakLk02();
+    tekst_ = zaak.ResultaatTekst();
+    return resultaat;
+  }
+
+  // The rows of a statement, columns separated by "|", rows by "\n".
+  static std::string Waarden(const std::string& sql) {
+    std::string tekst;
+    for (const auto& rij : Database().Sql(sql).Rows) {
+      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+      tekst += "\n";
+    }
+    return tekst;
+  }
+  static int Aantal(const std::string& tabel) {
+    return std::stoi(Database().Sql("select count(*) from " + tabel).Rows[0][0].Text);
+  }
+  static void Instelling(const std::string& item, const std::string& kolom, const std::string& waarde) {
+    Database().Sql("update tbinitialisatie set " + kolom + " = " + waarde + " where dvitem = '" + item + "'");
+  }
+
+  inline static TempFolder* mappen_ = nullptr;
+  TempFolder bezig_;
+  std::shared_ptr<const TtpvConfiguratie> configuratie_;
+  std::unique_ptr<TFrmDataModule> dm_;
+  std::string tekst_;
+};
+
+TEST_F(NieuweZaakTest, AnOmgevingsvergunningIsStoredWhole) {
+  ASSERT_EQ(Verwerk(Voorbeeld("zakLk02-omgevingsvergunning")), vrGeaccepteerd) << tekst_;
+  EXPECT_EQ(tekst_, " ");
+  const std::string key = Database().Sql("select dnkey from tbomgvergunning").Rows.at(0)[0].Text;
+  EXPECT_EQ(Waarden("select dnkeysoortomgverg, dnkeyperceeladressen, dnkeymilinrichtingen, dvintzaakcode, "
+                    "dvzaakcode, dvaanvraagnaam, dvdmszaakcode, ddaanvraag, ddpublaanvrg, dvlvoaanvraagnr, "
+                    "dvhyperlink, ddfataledatum from tbomgvergunning"),
+            "10|2|<null>|0599CASESYSZ2024000000000000000000000042|OMV2024-0001|"
+            "Verbouwen woning en plaatsen dakkapel|Z-2024-0042|2024-03-05 00:00:00|2024-03-19 00:00:00|1234567|"
+            "\\\\fileserver\\zaken\\Omgeving\\2024\\OMV2024-0001|2024-04-30 00:00:00|\n");
+  EXPECT_EQ(Waarden("select dnkeyomgvergunningen, dlactief, dvcodemedewerker from tbinbehandelingbij"),
+            key + "|T|JDV|\n");
+  EXPECT_EQ(Waarden("select n.dnkeyomgvergunningen, n.dvcodeadressoort, c.dvsofinummer, c.dvbin, c.dvvoorletters, "
+                    "c.dvbriefaanhef, c.dvpostcode from tbomgvergcontactennn n join tbcontactadressen c "
+                    "on c.dnkey = n.dnkeycontactadressen order by n.dvcodeadressoort"),
+            key + "|AVR|999993653|<null>|J.P.|Geachte heer Van der Berg|1234 ab|\n" + key +
+                "|GEM|<null>|123456789|<null>|<null>|5678 CD|\n");
+  EXPECT_EQ(Waarden("select dnvolgnr, dvtermijnomschrijving, dddeadline, ddafgehandeld from tbtermijnbewstappen "
+                    "where dnkeyomgvergunningen = " + key + " order by dnvolgnr"),
+            "1001|Aanvraag ontvangen|2024-03-05 00:00:00|2024-03-05 00:00:00|\n"
+            "1002|Ontvankelijkheid beoordeeld|2024-03-19 00:00:00|<null>|\n"
+            "1003|Besluit genomen|2024-04-30 00:00:00|<null>|\n");
+  EXPECT_EQ(Waarden("select dvitem from tbchkitwerk where dnkeyomgvergunningen = " + key + " order by dnvolgnritem"),
+            "Plattegrond|\nGevelaanzichten|\n");
+  // The expired meaning is left out; the one that expires today is copied, trimmed.
+  EXPECT_EQ(Waarden("select dvomschrijving, dnvolgorde, dvsoort from tbvrijevelden where dnkeyomgvergunningen = " +
+                    key + " order by dnvolgorde"),
+            "Welstandsadvies nodig|1|L|\nVandaag|3|S|\n");
+  EXPECT_TRUE(std::filesystem::is_directory(mappen_->Path() + "Zaken/Omgeving/2024/OMV2024-0001/Post"));
+
+  // A second permit of the kind takes the next number.
+  std::string tweede = Voorbeeld("zakLk02-omgevingsvergunning");
+  tweede = Vervang(tweede, "0599CASESYSZ2024000000000000000000000042", "0599CASESYSZ2024000000000000000000000099");
+  tweede = Vervang(tweede, "Z-2024-0042", "Z-2024-0099");
+  tweede = Vervang(tweede, "<ZKN:kenmerk>1234567</ZKN:kenmerk>", "<ZKN:kenmerk>7654321</ZKN:kenmerk>");
+  ASSERT_EQ(Verwerk(tweede), vrGeaccepteerd) << tekst_;
+  EXPECT_EQ(Waarden("select dvzaakcode from tbomgvergunning order by dnkey"), "OMV2024-0001|\nOMV2024-0002|\n");
+}
+
+TEST_F(NieuweZaakTest, EveryKindIsStoredWithAPersonAndWithACompany) {
+  const struct {
+    const char* voorbeeld;
+    const char* tabel;
+    const char* kolommen;
+    const char* verwacht;
+  } soorten[] = {
+      {"zakLk02-omgevingsvergunning", "tbomgvergunning", "dvzaakcode, dnkeyperceeladressen", "OMV2024-0001|2|"},
+      // The establishment's own parcel; always listed for a milieuvergunning;
+      // no hyperlink template for its sub-module 0 question.
+      {"zakLk02-milieuvergunning", "tbmilvergunningen",
+       "dvvergnummer, dnkeymilinrichtingen, dnkeymilwerkz, dvpublbouwwerk, dvdmscode, dvolonummer, dvhyperlink, "
+       "ddontvangstdatum, ddmeetdatum, ddpublaanvrg, ddfataledatum",
+       "MIL-00001|2|1|Uitbreiden opslag gevaarlijke stoffen|Z-2024-0043|1234568||2024-03-05 00:00:00|"
+       "2024-03-05 00:00:00|2024-04-02 00:00:00|2024-09-03 00:00:00|"},
+      // A short identification: no internal code, the identification as DMS
+      // code; no OLO number; the description in both columns.
+      {"zakLk02-overige-vergunning", "tbovvergunningen",
+       "dvcodesoortovverg, dvvergunningsnr, dnkeyperceeladressen, dnkeymilinrichtingen, dvintzaakcode, dvdmscode, "
+       "dnkeyovwerkz, dvomschrijving, dvpublbouwwerk, dvhyperlink",
+       "EVEN|EV-0001|2|<null>|<null>|Z-2024-0077|1|Buurtfeest op het plein op 15 juni|"
+       "Buurtfeest op het plein op 15 juni|\\\\fileserver\\zaken\\Overig\\2024\\EV-0001|"},
+      {"zakLk02-klacht", "tbklachten", "dvcodeexternebron, dvwaarnemingpc, dvwaarnemingstraat, dvdmszaakcode",
+       "KL0000000000001|1234AB|dorpsstraat|Z-2024-0044|"},
+  };
+  for (const auto& soort : soorten) {
+    for (const bool bedrijf : {false, true}) {
+      SetUp();
+      const std::string& initiator = bedrijf ? kBedrijf : kPersoon;
+      ASSERT_EQ(Verwerk(MetInitiator(Voorbeeld(soort.voorbeeld), initiator)), vrGeaccepteerd)
+          << soort.voorbeeld << ": " << tekst_;
+      EXPECT_EQ(Waarden(std::string("select ") + soort.kolommen + " from " + soort.tabel),
+                std::string(soort.verwacht) + "\n")
+          << soort.voorbeeld;
+      if (std::string(soort.tabel) == "tbklachten") {
+        EXPECT_EQ(Waarden("select dvklagerbsn, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats from "
+                          "tbklachten"),
+                  bedrijf ? "<null>|<null>|<null>|Havenstad|\n" : "999991772|Smit|V|Voorbeeldstad|\n");
+        // The unknown chamber-of-commerce number made a new establishment.
+        EXPECT_EQ(Waarden("select k.dnkeymilinrichtingen = i.dnkey, i.dvkvknr, i.dvhandelsnaam from tbklachten k, "
+                          "tbmilinrichtingen i where i.dnkey > 2"),
+                  "t|87654321|Supermarkt Het Plein|\n");
+      } else {
+        EXPECT_EQ(Waarden("select count(*) from tbcontactadressen where " +
+                          std::string(bedrijf ? "dvbin = '345678901'" : "dvsofinummer = '999991772'")),
+                  "1|\n")
+            << soort.voorbeeld;
+        EXPECT_EQ(Aantal(std::string(soort.tabel) == "tbomgvergunning"     ? "tbomgvergcontactennn"
+                         : std::string(soort.tabel) == "tbmilvergunningen" ? "tbmilvergcontactennn"
+                                                                           : "tbovcontactennn"),
+                  std::string(soort.tabel) == "tbomgvergunning" ? 2 : 1)
+            << soort.voorbeeld;
+      }
+    }
+  }
+}
+
+TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
+  const std::string omg = Voorbeeld("zakLk02-omgevingsvergunning");
+  const std::string id = "'0599CASESYSZ2024000000000000000000000042'";
+  const struct {
+    const char* wat;
+    std::string xml;
+    std::string sqlVoor;
+    std::string sqlNa;
+    std::string tekst;  // a regular expression
+  } gevallen[] = {
+      {"unknown address without dummy parcel", Vervang(omg, "dorpsstraat", "elders"),
+       "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyLokatiePerceelkey'",
+       "update tbinitialisatie set dfnumber2 = 1 where dvitem = 'DummyLokatiePerceelkey'",
+       "Zaak in Lumo met identificatie " + id + ", perceeladres niet gevonden "},
+      {"milieuvergunning without establishment",
+       std::regex_replace(Voorbeeld("zakLk02-milieuvergunning"),
+                          std::regex("<ZKN:heeftBetrekkingOp[\\s\\S]*?</ZKN:heeftBetrekkingOp>"), ""),
+       "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyInrichtingkey'",
+       "update tbinitialisatie set dfnumber2 = 1 where dvitem = 'DummyInrichtingkey'",
+       "Zaak in Lumo met identificatie '0599CASESYSZ2024000000000000000000000043', inrichting niet gevonden "},
+      {"kind without a row", Vervang(omg, "ZT-OMV-REG", "ZT-ONBEKEND"),
+       "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'Onbekende vergunning'",
+       "update tbinitialisatie set dfnumber2 = 10 where dvitem = 'Onbekende vergunning'",
+       "Zaak in Lumo met identificatie " + id +
+           ", aanmaken vergunning is mislukt: Fout bij het genereren van een vergunningnummer"},
+      {"work kind of a milieuvergunning", Voorbeeld("zakLk02-milieuvergunning"),
+       "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyMeldingMilWerzKey'",
+       "update tbinitialisatie set dfnumber2 = 1 where dvitem = 'DummyMeldingMilWerzKey'",
+       "Zaak in Lumo met identificatie '0599CASESYSZ2024000000000000000000000043', aanmaken vergunning is "
+       "mislukt: Key DummyMeldingMilWerzKey is niet correct"},
+      // A failure after the permit row: the whole notification is rolled back.
+      {"handler row refused", omg, "alter table tbinbehandelingbij add constraint weiger_behandelaar check (false)",
+       "alter table tbinbehandelingbij drop constraint weiger_behandelaar",
+       "Zaak in Lumo met identificatie " + id + ", toevoegen behandelaar is mislukt: ERROR: .*\"weiger_behandelaar\" DETAIL: .*"},
+      {"contact row refused", omg, "alter table tbcontactadressen add constraint weiger_contact check (false)",
+       "alter table tbcontactadressen drop constraint weiger_contact",
+       "Zaak in Lumo met identificatie " + id + ", opslaan contact is mislukt: ERROR: .*\"weiger_contact\" DETAIL: .*"},
+      {"contact link refused", omg, "alter table tbomgvergcontactennn add constraint weiger_link check (false)",
+       "alter table tbomgvergcontactennn drop constraint weiger_link",
+       "Zaak in Lumo met identificatie " + id + ", koppelen contact is mislukt: ERROR: .*\"weiger_link\" DETAIL: .*"},
+      {"complaint without establishment",
+       std::regex_replace(Voorbeeld("zakLk02-klacht"),
+                          std::regex("<ZKN:heeftBetrekkingOp StUF:entiteittype=\"ZAKOBJ\" StUF:verwerkingssoort="
+                                     "\"T\">\\s*<ZKN:gerelateerde>\\s*<ZKN:vestiging[\\s\\S]*?</ZKN:heeftBetrekkingOp>"),
+                          ""),
+       "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyInrichtingkey'",
+       "update tbinitialisatie set dfnumber2 = 1 where dvitem = 'DummyInrichtingkey'",
+       "Klacht in Lumo met identificatie '0599CASESYSZ2024000000000000000000000044', inrichting niet gevonden "},
+      {"complaint without handler", Voorbeeld("zakLk02-klacht"),
+       "update tbinitialisatie set dvstring = 'XYZ' where dvitem = 'DossierBehandelaar'",
+       "update tbinitialisatie set dvstring = 'JDV' where dvitem = 'DossierBehandelaar'",
+       "Key DossierBehandelaar is niet correct"},
+      {"complaint row refused", Voorbeeld("zakLk02-klacht"),
+       "alter table tbklachten add constraint weiger_klacht check (false)",
+       "alter table tbklachten drop constraint weiger_klacht",
+       "Klacht in Lumo met identificatie '0599CASESYSZ2024000000000000000000000044', aanmaken klacht is mislukt: "
+       "ERROR: .*\"weiger_klacht\" DETAIL: .*"},
+  };
+  for (const auto& g : gevallen) {
+    SetUp();
+    Database().Sql(g.sqlVoor);
+    const TVerwerkingsResultaat resultaat = Verwerk(g.xml);
+    Database().Sql(g.sqlNa);
+    EXPECT_EQ(resultaat, vrFout) << g.wat;
+    EXPECT_TRUE(std::regex_match(tekst_, std::regex(g.tekst))) << g.wat << ": " << tekst_;
+    for (const char* tabel : {"tbomgvergunning", "tbmilvergunningen", "tbklachten", "tbinbehandelingbij",
+                              "tbcontactadressen", "tbtermijnbewstappen", "tbvrijevelden"}) {
+      EXPECT_EQ(Aantal(tabel), 0) << g.wat << ": " << tabel;
+    }
+    EXPECT_EQ(Aantal("tbmilinrichtingen"), 2) << g.wat;
+  }
+}
+
+TEST_F(NieuweZaakTest, WhatAPermitCanDoWithoutIsNamedInTheLogText) {
+  // Without a valid handler setting, and without address kinds for the
+  // module, the permit is stored all the same and the text says what is
+  // missing.
+  Instelling("DossierBehandelaar", "dvstring", "'XYZ'");
+  Database().Sql("update tbadressoort set dvvantoepop = 'O'");
+  const TVerwerkingsResultaat resultaat = Verwerk(Voorbeeld("zakLk02-omgevingsvergunning"));
+  Instelling("DossierBehandelaar", "dvstring", "'JDV'");
+  Database().Sql("update tbadressoort set dvvantoepop = 'OEW'");
+  EXPECT_EQ(resultaat, vrGeaccepteerd);
+  EXPECT_EQ(tekst_,
+            "Adressoort aanvrager niet goed gedefinieerd Adressoort gemachtigde niet goed gedefinieerd Key "
+            "DossierBehandelaar is niet correct");
+  EXPECT_EQ(Aantal("tbomgvergunning"), 1);
+  EXPECT_EQ(Aantal("tbinbehandelingbij"), 0);
+  EXPECT_EQ(Aantal("tbomgvergcontactennn"), 0);
+  EXPECT_EQ(Aantal("tbcontactadressen"), 2);  // saved, not linked
+}
+
+TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
+  std::string xml = Voorbeeld("zakLk02-overige-vergunning");
+  // A quote at position 50 of the description, and a backslash before a quote.
+  const std::string omschrijving = std::string(49, 'a') + "'b\\'c" + std::string(10, 'd');
+  xml = Vervang(xml, "Buurtfeest op het plein op 15 juni", omschrijving);
+  xml = Vervang(xml, "Z-2024-0077", "Z-'77");
+  ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << tekst_;
+  EXPECT_EQ(Waarden("select dvomschrijving, dvpublbouwwerk, dvdmscode from tbovvergunningen"),
+            std::string(49, 'a') + "'|" + omschrijving + "|Z-'77|\n");
+}
+
+TEST_F(NieuweZaakTest, ConcurrentPermitsOfOneKindGetDistinctNumbers) {
+  // Each worker numbers and stores a permit in a transaction of its own and
+  // keeps it open a while, as a slow notification would: the numbering lock
+  // makes the others wait for it.
+  constexpr int kAantal = 4;
+  std::vector<std::thread> werkers;
+  std::vector<std::string> fouten(kAantal);
+  for (int i = 0; i < kAantal; ++i) {
+    werkers.emplace_back([&, i] {
+      try {
+        TFrmDataModule dm;
+        dm.SetLog({});
+        if (!dm.InitDatamodule(Database().WebService())) throw std::runtime_error("no connection");
+        TRequestContext context;
+        TObjVergunning vergunning;
+        vergunning.Initialiseer(dm, context);
+        vergunning.SoortKey = 10;
+        vergunning.PerceelKey = 2;
+        vergunning.Identificatie = vergunning.IdentificatieCode = "GELIJKTIJDIG-" + std::to_string(i);
+        vergunning.Startdatum = EncodeDate(2024, 3, 5);
+        dm.Session().StartTransactie();
+        if (!vergunning.MaakVergunning()) throw std::runtime_error(vergunning.Foutmelding);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        dm.Session().CommitTransactie();
+      } catch (const std::exception& fout) {
+        fouten[i] = fout.what();
+      }
+    });
+  }
+  for (auto& werker : werkers) werker.join();
+  for (const std::string& fout : fouten) EXPECT_EQ(fout, "");
+  EXPECT_EQ(Waarden("select count(distinct dvzaakcode), min(dvzaakcode), max(dvzaakcode) from tbomgvergunning"),
+            "4|OMV2024-0001|OMV2024-0004|\n");
+}
+
+}  // namespace
