@@ -1,7 +1,7 @@
 // Replays the statements of one request, as the database server logged them,
-// with plain libpq on a connection of its own: the floor that the service's
-// own work on the same statements is measured against. The connection is
-// opened once, outside the measured time.
+// with plain libpq on a fresh connection of its own: the floor that the
+// service's own work on the same statements is measured against. Opening and
+// closing the connection are not measured.
 //
 // Environment: TAVA_REPLAY_FILE (the statements, written by
 // bench/replay-capture.py), TAVA_REPLAY_CONNINFO (a libpq connection string).
@@ -70,14 +70,19 @@ void ReplayStatements(benchmark::State& state) {
     return;
   }
   const std::vector<TStatement> statements = ReadStatements(file);
-  PGconn* conn = PQconnectdb(conninfo);
-  if (PQstatus(conn) != CONNECTION_OK) {
-    state.SkipWithError(PQerrorMessage(conn));
-    PQfinish(conn);
-    return;
-  }
   std::vector<const char*> values;
   for (auto _ : state) {
+    // A fresh connection for each replay, as each request has its own, so
+    // that the server's caches start cold as they do for the service; its
+    // opening is not measured.
+    state.PauseTiming();
+    PGconn* conn = PQconnectdb(conninfo);
+    if (PQstatus(conn) != CONNECTION_OK) {
+      state.SkipWithError(PQerrorMessage(conn));
+      PQfinish(conn);
+      break;
+    }
+    state.ResumeTiming();
     for (const TStatement& statement : statements) {
       values.clear();
       for (const auto& param : statement.Params) values.push_back(param ? param->c_str() : nullptr);
@@ -89,8 +94,10 @@ void ReplayStatements(benchmark::State& state) {
       }
       PQclear(result);
     }
+    state.PauseTiming();
+    PQfinish(conn);
+    state.ResumeTiming();
   }
-  PQfinish(conn);
   state.counters["statements"] = static_cast<double>(statements.size());
 }
 BENCHMARK(ReplayStatements)->Unit(benchmark::kMillisecond);

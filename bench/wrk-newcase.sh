@@ -85,7 +85,8 @@ statements=$(python3 "$top/bench/replay-capture.py" "$work/statements.log" "$wor
 # One request at a time: the time of one notification alone (median of 15).
 alone_ms=$(for i in $(seq 2 16); do
   id=$(printf '0599CASESYSA2024%024d' "$i")
-  sed -e "s/0599CASESYSZ2024000000000000000000000042/$id/" "$sample" \
+  sed -e "s/0599CASESYSZ2024000000000000000000000042/$id/" -e "s/Z-2024-0042/Z-A-$i/" \
+      -e "s/>1234567</>A$i</" -e "s/999993653/7000000$((10 + i))/" "$sample" \
     | curl -s -o /dev/null -w '%{time_total}\n' -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$url"
 done | sort -g | awk '{a[NR] = $1 * 1000} END {printf "%.1f", a[int((NR + 1) / 2)]}')
 
@@ -94,16 +95,21 @@ cat > "$work/post.lua" <<LUA
 local f = io.open("$sample", "rb")
 local template = f:read("*a")
 f:close()
-local counter = 0
-local prefix = 0
+counter = 0
+prefix = 0
+threads = 0
 function setup(thread)
-  prefix = prefix + 1
-  thread:set("prefix", prefix)
+  threads = threads + 1
+  thread:set("prefix", threads)
 end
 function request()
   counter = counter + 1
   local id = string.format("0599CASESYSW%02d%026d", prefix, counter)
+  -- Identificatie, the case system's code, the OLO number and the BSN of
+  -- each request are its own, so that it is a new case.
   local body = template:gsub("0599CASESYSZ2024000000000000000000000042", id)
+                       :gsub("Z%-2024%-0042", string.format("Z-W%02d-%d", prefix, counter))
+                       :gsub(">1234567<", string.format(">W%02d%d<", prefix, counter))
                        :gsub("999993653", string.format("8%02d%06d", prefix, counter % 1000000))
   return wrk.format("POST", nil, {["Content-Type"] = "text/xml; charset=UTF-8"}, body)
 end
