@@ -261,6 +261,11 @@ TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
        "update tbinitialisatie set dfnumber2 = 10 where dvitem = 'Onbekende vergunning'",
        "Zaak in Lumo met identificatie " + id +
            ", aanmaken vergunning is mislukt: Fout bij het genereren van een vergunningnummer"},
+      // The counter has no room left: the number does not fit its column.
+      {"mask of 21 characters", omg, "update tbsoortomgverg set dvmasker = 'OMGEVINGSVERGUNNING21' where dnkey = 10",
+       "update tbsoortomgverg set dvmasker = 'OMV2024-' where dnkey = 10",
+       "Zaak in Lumo met identificatie " + id +
+           ", aanmaken vergunning is mislukt: ERROR: .*value too long for type character varying\\(20\\).*"},
       {"work kind of a milieuvergunning", Voorbeeld("zakLk02-milieuvergunning"),
        "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyMeldingMilWerzKey'",
        "update tbinitialisatie set dfnumber2 = 1 where dvitem = 'DummyMeldingMilWerzKey'",
@@ -326,6 +331,24 @@ TEST_F(NieuweZaakTest, WhatAPermitCanDoWithoutIsNamedInTheLogText) {
   EXPECT_EQ(Aantal("tbinbehandelingbij"), 0);
   EXPECT_EQ(Aantal("tbomgvergcontactennn"), 0);
   EXPECT_EQ(Aantal("tbcontactadressen"), 2);  // saved, not linked
+}
+
+TEST_F(NieuweZaakTest, FoldersFollowTheirSwitchAndAFailedFolderIsNamed) {
+  std::filesystem::remove_all(mappen_->Path() + "Zaken/Overig");
+  Instelling("AanmaakMappen", "d1logic", "'F'");
+  ASSERT_EQ(Verwerk(Voorbeeld("zakLk02-overige-vergunning")), vrGeaccepteerd);
+  EXPECT_FALSE(std::filesystem::exists(mappen_->Path() + "Zaken/Overig/2024/EV-0001"));
+  EXPECT_EQ(tekst_, " ");
+
+  SetUp();
+  Instelling("AanmaakMappen", "d1logic", "'T'");
+  Database().Sql("update tbinitialisatie set dvstring = 'D:\\..\\%zaaknr%' where dvitem = 'OVERIGE_DOSSIER'");
+  const TVerwerkingsResultaat resultaat = Verwerk(Voorbeeld("zakLk02-overige-vergunning"));
+  Database().Sql("update tbinitialisatie set dvstring = 'D:\\Zaken\\Overig\\%zaakjaar%\\%zaaknr%' "
+                 "where dvitem = 'OVERIGE_DOSSIER'");
+  EXPECT_EQ(resultaat, vrGeaccepteerd);
+  EXPECT_EQ(tekst_, " Zaak in Lumo met vergunning 'EV-0001': aanmaken mappen is mislukt");
+  EXPECT_EQ(Aantal("tbovvergunningen"), 1);
 }
 
 TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
