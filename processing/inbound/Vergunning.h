@@ -41,6 +41,13 @@ class TObjKenmerk {
 
 using TKenmerken = std::vector<std::unique_ptr<TObjKenmerk>>;
 
+// The number-dependent values of a new permit row.
+struct TNieuwePermit {
+  std::string Hyperlink;
+  TDateTime Publicatie;
+  TDateTime Fataal;
+};
+
 class TObjVergunning : public TObjAanvraagTag {
  public:
   // Sets the module map to module 14, sub-module 0, every key to -1, every
@@ -136,7 +143,10 @@ class TObjVergunning : public TObjAanvraagTag {
   // Foutmelding.
   void VoegPermitToe(const std::string& tabel, const std::string& sql,
                      const std::vector<std::pair<std::string, TDateTime>>& datums);
-  void ZetDatumsEnHyperlink(std::string& hyperlink, TDateTime& publicatie, TDateTime& fataal);
+  // The checked work kind (werkzInstelling names its setting; none for an
+  // omgevingsvergunning), the number, dates and hyperlink of a new permit;
+  // false with Foutmelding set when it cannot be numbered.
+  bool NummerPermit(int werkzKey, const char* werkzInstelling, TNieuwePermit& permit);
   // Runs a statement; false with the database's message in DatabaseFout.
   bool VoerUit(const std::string& sql);
 };

@@ -123,20 +123,38 @@ void TObjVergunning::VoegPermitToe(const std::string& tabel, const std::string& 
   qry.Close();
 }
 
-void TObjVergunning::ZetDatumsEnHyperlink(std::string& hyperlink, TDateTime& publicatie, TDateTime& fataal) {
-  publicatie = TDateTime(Startdatum.Value + PublicatieTermijn);
-  fataal = TDateTime(Startdatum.Value + FataleTermijn);
-  hyperlink = BepaalDefaultHyperlink(*FWerkDataset, FContext->ToepOp.Module, Zaaknummer, Startdatum, 0, -1);
-}
-
-void TObjVergunning::MaakOmgevingsvergunning() {
+bool TObjVergunning::NummerPermit(int werkzKey, const char* werkzInstelling, TNieuwePermit& permit) {
+  if (werkzInstelling != nullptr && werkzKey == -1) {
+    Foutmelding = std::string("Key ") + werkzInstelling + " is niet correct";
+    return false;
+  }
   if (!BepaalNummer()) {
     Foutmelding = kFoutNummer;
-    return;
+    return false;
   }
-  std::string hyperlink;
-  TDateTime publicatie, fataal;
-  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+  permit.Publicatie = TDateTime(Startdatum.Value + PublicatieTermijn);
+  permit.Fataal = TDateTime(Startdatum.Value + FataleTermijn);
+  // Asked with sub-module 0, as the application always has.
+  permit.Hyperlink = BepaalDefaultHyperlink(*FWerkDataset, FContext->ToepOp.Module, Zaaknummer, Startdatum, 0, -1);
+  return true;
+}
+
+namespace {
+
+// The receipt, measuring and publication dates of a milieuvergunning and an
+// overige vergunning, as the statement writes them and as they are bound.
+const std::string kOntvangstDatums = ", :ddontvangstdatum ,  :ddmeetdatum ,  :ddpublaanvrg , ";
+
+std::vector<std::pair<std::string, TDateTime>> OntvangstParameters(TDateTime start, const TNieuwePermit& permit) {
+  return {{"ddontvangstdatum", start}, {"ddmeetdatum", start}, {"ddpublaanvrg", permit.Publicatie},
+          {"ddfataledatum", permit.Fataal}};
+}
+
+}  // namespace
+
+void TObjVergunning::MaakOmgevingsvergunning() {
+  TNieuwePermit permit;
+  if (!NummerPermit(-1, nullptr, permit)) return;
 
   std::string sql = "Insert into TBOMGVERGUNNING (DNKEYSOORTOMGVERG, DNKEYPERCEELADRESSEN, ";
   if (InrichtingKey > 0) sql += "DNKEYMILINRICHTINGEN, ";
@@ -147,28 +165,16 @@ void TObjVergunning::MaakOmgevingsvergunning() {
   if (InrichtingKey > 0) sql += std::to_string(InrichtingKey) + ", ";
   if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
   sql += QuoteSqlText(Zaaknummer) + ", " + QuoteSqlText(Kort(Omschrijving, 50)) + ", " + QuoteSqlText(GeefDmsCode());
-  sql += ", :ddaanvraag , ";
-  sql += " :ddpublaanvrg , ";
-  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(hyperlink);
-  sql += ", :ddfataledatum";
-  sql += ")";
+  sql += ", :ddaanvraag ,  :ddpublaanvrg , ";
+  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(permit.Hyperlink) + ", :ddfataledatum)";
   VoegPermitToe("TBOMGVERGUNNING", sql,
-                {{"ddaanvraag", Startdatum}, {"ddpublaanvrg", publicatie}, {"ddfataledatum", fataal}});
+                {{"ddaanvraag", Startdatum}, {"ddpublaanvrg", permit.Publicatie}, {"ddfataledatum", permit.Fataal}});
 }
 
 void TObjVergunning::MaakMilieuvergunning() {
+  TNieuwePermit permit;
   const int werkzKey = GeefMilWerkzKey();
-  if (werkzKey == -1) {
-    Foutmelding = "Key DummyMeldingMilWerzKey is niet correct";
-    return;
-  }
-  if (!BepaalNummer()) {
-    Foutmelding = kFoutNummer;
-    return;
-  }
-  std::string hyperlink;
-  TDateTime publicatie, fataal;
-  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+  if (!NummerPermit(werkzKey, "DummyMeldingMilWerzKey", permit)) return;
 
   std::string sql =
       "Insert into TBMILVERGUNNINGEN (DNKEYSOORTMILVERG, DNKEYMILINRICHTINGEN, DNKEYMILWERKZ, DVVERGNUMMER, "
@@ -176,36 +182,18 @@ void TObjVergunning::MaakMilieuvergunning() {
   if (LangeIdentificatie) sql += "DVINTZAAKCODE, ";
   sql += "DVDMSCODE, DDONTVANGSTDATUM, DDMEETDATUM, DDPUBLAANVRG, DVOLONUMMER, DVHYPERLINK, DDFATALEDATUM) ";
   sql += "Values (" + std::to_string(SoortKey) + ", " + std::to_string(InrichtingKey) + ", " +
-         std::to_string(werkzKey) + ", " + QuoteSqlText(Zaaknummer) + ", " + QuoteSqlText(Kort(Omschrijving, 100)) +
-         ", ";
+         std::to_string(werkzKey) + ", " + QuoteSqlText(Zaaknummer) + ", " +
+         QuoteSqlText(Kort(Omschrijving, 100)) + ", ";
   if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
-  sql += QuoteSqlText(GeefDmsCode());
-  sql += ", :ddontvangstdatum , ";
-  sql += " :ddmeetdatum , ";
-  sql += " :ddpublaanvrg , ";
-  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(hyperlink);
-  sql += ", :ddfataledatum";
-  sql += ")";
-  VoegPermitToe("TBMILVERGUNNINGEN", sql,
-                {{"ddontvangstdatum", Startdatum},
-                 {"ddmeetdatum", Startdatum},
-                 {"ddpublaanvrg", publicatie},
-                 {"ddfataledatum", fataal}});
+  sql += QuoteSqlText(GeefDmsCode()) + kOntvangstDatums;
+  sql += QuoteSqlText(Kort(OloNummer, 20)) + ", " + QuoteSqlText(permit.Hyperlink) + ", :ddfataledatum)";
+  VoegPermitToe("TBMILVERGUNNINGEN", sql, OntvangstParameters(Startdatum, permit));
 }
 
 void TObjVergunning::MaakOvVergunning() {
+  TNieuwePermit permit;
   const int werkzKey = GeefOvWerkzKey();
-  if (werkzKey == -1) {
-    Foutmelding = "Key DummyMeldingAPVOvWerzKey is niet correct";
-    return;
-  }
-  if (!BepaalNummer()) {
-    Foutmelding = kFoutNummer;
-    return;
-  }
-  std::string hyperlink;
-  TDateTime publicatie, fataal;
-  ZetDatumsEnHyperlink(hyperlink, publicatie, fataal);
+  if (!NummerPermit(werkzKey, "DummyMeldingAPVOvWerzKey", permit)) return;
 
   std::string sql = "Insert into TBOVVERGUNNINGEN (DVCODESOORTOVVERG, DNKEYPERCEELADRESSEN, ";
   if (InrichtingKey > 0) sql += "DNKEYMILINRICHTINGEN, ";
@@ -216,18 +204,9 @@ void TObjVergunning::MaakOvVergunning() {
   if (InrichtingKey > 0) sql += std::to_string(InrichtingKey) + ", ";
   if (LangeIdentificatie) sql += QuoteSqlText(GeefIntCode()) + ", ";
   sql += QuoteSqlText(Zaaknummer) + ", " + std::to_string(werkzKey) + ", " + QuoteSqlText(Kort(Omschrijving, 50)) +
-         ", " + QuoteSqlText(GeefDmsCode());
-  sql += ", :ddontvangstdatum , ";
-  sql += " :ddmeetdatum , ";
-  sql += " :ddpublaanvrg , ";
-  sql += QuoteSqlText(Kort(Omschrijving, 100)) + ", " + QuoteSqlText(hyperlink);
-  sql += ", :ddfataledatum";
-  sql += ")";
-  VoegPermitToe("TBOVVERGUNNINGEN", sql,
-                {{"ddontvangstdatum", Startdatum},
-                 {"ddmeetdatum", Startdatum},
-                 {"ddpublaanvrg", publicatie},
-                 {"ddfataledatum", fataal}});
+         ", " + QuoteSqlText(GeefDmsCode()) + kOntvangstDatums;
+  sql += QuoteSqlText(Kort(Omschrijving, 100)) + ", " + QuoteSqlText(permit.Hyperlink) + ", :ddfataledatum)";
+  VoegPermitToe("TBOVVERGUNNINGEN", sql, OntvangstParameters(Startdatum, permit));
 }
 
 void TObjVergunning::GeefBehandelaar(std::string& code) {

@@ -10,34 +10,17 @@
 
 #include "Crypt.h"
 #include "ServerProcess.h"
+#include "DemoInstellingen.h"
 #include "TestDatabase.h"
 
 namespace {
 
 constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
-const std::filesystem::path kBron = std::filesystem::path(__FILE__).parent_path() / "../..";
-
-std::string LeesBestand(const std::filesystem::path& pad) {
-  std::ifstream in(pad, std::ios::binary);
-  std::ostringstream tekst;
-  tekst << in.rdbuf();
-  return tekst.str();
-}
-
 class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite::SetUpTestSuite();
-    std::string statement;
-    std::istringstream demo(LeesBestand(kBron / "database/schema/demo-settings.sql"));
-    for (std::string regel; std::getline(demo, regel);) {
-      if (regel.rfind("--", 0) == 0) continue;
-      statement += regel + "\n";
-      if (!regel.empty() && regel.back() == ';') {
-        Database().Sql(statement);
-        statement.clear();
-      }
-    }
+    LaadDemoInstellingen(Database());
     folder_ = new TempFolder();
     const std::string& dir = folder_->Path();
     InstallInto(dir);
@@ -60,7 +43,7 @@ class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
 
   static HttpAnswer Post(const std::string& sample) {
     return HttpClient(server_->Port())
-        .Send("POST", Service, LeesBestand(kBron / "samples" / (sample + ".xml")),
+        .Send("POST", Service, LeesBronBestand("samples/" + sample + ".xml"),
               {{"Content-Type", "text/xml; charset=UTF-8"}});
   }
   static std::string Waarden(const std::string& sql) {

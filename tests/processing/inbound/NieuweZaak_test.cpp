@@ -18,6 +18,7 @@
 #include "Meldingen.h"
 #include "RequestContext.h"
 #include "TempFolder.h"
+#include "DemoInstellingen.h"
 #include "TestDatabase.h"
 #include "folders/MappenBeheer.h"
 #include "inbound/Vergunning.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-const std::filesystem::path kBron = std::filesystem::path(__FILE__).parent_path() / "../../..";
-
-std::string LeesBestand(const std::filesystem::path& pad) {
-  std::ifstream in(pad, std::ios::binary);
-  std::ostringstream tekst;
-  tekst << in.rdbuf();
-  return tekst.str();
-}
-
-std::string Voorbeeld(const std::string& naam) { return LeesBestand(kBron / "samples" / (naam + ".xml")); }
+std::string Voorbeeld(const std::string& naam) { return LeesBronBestand("samples/" + naam + ".xml"); }
 
 // The text with the first occurrence of a part replaced; the part must be there.
 std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
@@ -66,17 +58,7 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite::SetUpTestSuite();
-    // The demonstration settings, statement by statement.
-    std::string statement;
-    std::istringstream demo(LeesBestand(kBron / "database/schema/demo-settings.sql"));
-    for (std::string regel; std::getline(demo, regel);) {
-      if (regel.rfind("--", 0) == 0) continue;
-      statement += regel + "\n";
-      if (!regel.empty() && regel.back() == ';') {
-        Database().Sql(statement);
-        statement.clear();
-      }
-    }
+    LaadDemoInstellingen(Database());
     // A free field that expires today is still copied.
     Database().Sql("insert into tbvrijeveldenbetekenissen (dvvantoepop, dnvolgorde, ddvervaldatum, dvomschrijving, "
                    "dvsoort) values ('W', 3, current_date, ' Vandaag ', 'S')");
