@@ -41,9 +41,11 @@ class TDbConnection {
 
   // A transaction: from BeginTransaction on, statements are not committed one
   // by one; Commit or Rollback ends it. Each raises EDatabaseError on failure.
-  virtual void BeginTransaction() = 0;
-  virtual void Commit() = 0;
-  virtual void Rollback() = 0;
+  // By default the statements of the SQL standard; a client with its own
+  // transaction calls overrides them.
+  virtual void BeginTransaction() { Run("begin", {}); }
+  virtual void Commit() { Run("commit", {}); }
+  virtual void Rollback() { Run("rollback", {}); }
 };
 
 // A connection for libpq (PostgreSQL) or unixODBC (other vendors).

@@ -133,9 +133,6 @@ class TPgConnection final : public TDbConnection {
   bool Connected() const override { return conn_ != nullptr && !lost_ && PQstatus(conn_) == CONNECTION_OK; }
   bool ConnectionLost() const override { return lost_; }
   TSqlDialect Dialect() const override { return TSqlDialect::PostgreSQL; }
-  void BeginTransaction() override { Run("begin", {}); }
-  void Commit() override { Run("commit", {}); }
-  void Rollback() override { Run("rollback", {}); }
   std::string ParameterMarker(std::size_t index) const override { return "$" + std::to_string(index); }
   std::string LastError() const override { return error_; }
 

@@ -232,6 +232,7 @@ void TObjProcedures::KopieerProcedureStappen(std::int32_t zaakKey, std::int32_t 
   std::int64_t oudJa = 0;
   std::int64_t oudNee = 0;
   TTermijnen oudeTermijnen;
+  std::optional<TStap> gesplitst;  // the spliced step as it was
   if (OpenQuery(tst, "select * from TbTermijnBewStappen where " + FKeyKolom + " = " + std::to_string(zaakKey) +
                          " and DNKEYORGPROCEDURE = " + std::to_string(FVorigeProcedureKey) + " order by DNVOLGNR") &&
       !IsLeeg(tst)) {
@@ -246,6 +247,7 @@ void TObjProcedures::KopieerProcedureStappen(std::int32_t zaakKey, std::int32_t 
       }
     }
     const TStap oud = vorige[gekozen];
+    gesplitst = oud;
     TStap stap = oud;
     oudJa = oud.VolgnrJa.value_or(0);
     oudNee = oud.VolgnrNee.value_or(0);
@@ -357,18 +359,30 @@ void TObjProcedures::KopieerProcedureStappen(std::int32_t zaakKey, std::int32_t 
   NeemStappen(tst, zaakKey);
   tst.Close();
 
-  // The new procedure's last visible step takes over the old link.
+  // The new procedure's last visible step takes over the old link. When the
+  // new procedure has no visible step, nothing could carry it: the spliced
+  // step gets its old values back, so that the path does not end at a step
+  // that does not exist.
   if (oudJa > 0 || oudNee > 0) {
-    const std::vector<TStap>& stappen = pad_.Stappen();
-    for (std::size_t i = stappen.size(); i-- > 0;) {
-      TStap stap = stappen[i];
-      if (stap.Procedure != procedureKey || !stap.Zichtbaar()) continue;
+    std::vector<TStap>& stappen = pad_.Stappen();
+    std::optional<std::size_t> drager;
+    for (std::size_t i = stappen.size(); i-- > 0 && !drager;) {
+      if (stappen[i].Procedure == procedureKey && stappen[i].Zichtbaar()) drager = i;
+    }
+    if (drager) {
+      TStap& stap = stappen[*drager];
       if (oudJa != stap.Volgnr) stap.VolgnrJa = oudJa;
       if (oudNee != stap.Volgnr) stap.VolgnrNee = oudNee;
       stap.Termijnen = oudeTermijnen;
-      pad_.Stappen()[i] = stap;
-      SchrijfStap(pad_.Stappen()[i], "QryTst");
-      break;
+      SchrijfStap(stap, "QryTst");
+    } else {
+      for (TStap& stap : stappen) {
+        if (stap.Key != gesplitst->Key) continue;
+        stap = *gesplitst;
+        SchrijfStap(stap, "QryTst");
+        pad_.Herindexeer();
+        break;
+      }
     }
   }
 

@@ -84,6 +84,7 @@ std::int64_t TStappenPad::MarkeerInGebruik(std::optional<std::int64_t> procedure
   // One forward pass: the first row contributes its successor, each later
   // row on the path its own.
   std::unordered_set<std::int64_t> pad;
+  pad.reserve(lijst.size() + 1);
   pad.insert(Volgende(stappen_[lijst.front()]));
   for (std::size_t n = 1; n < lijst.size(); ++n) {
     const TStap& stap = stappen_[lijst[n]];
@@ -117,8 +118,8 @@ TWandelingEinde TStappenPad::HerberekenDeadlines(std::int64_t start, bool herber
   } else {
     huidig = ZichtbareStap(start);
   }
-  std::unordered_set<std::size_t> bezocht;
-  if (huidig) bezocht.insert(*huidig);
+  std::vector<bool> bezocht(stappen_.size(), false);
+  if (huidig) bezocht[*huidig] = true;
 
   while (huidig) {
     const TStap& s = stappen_[*huidig];
@@ -155,8 +156,8 @@ TWandelingEinde TStappenPad::HerberekenDeadlines(std::int64_t start, bool herber
     }
 
     const std::optional<std::size_t> volgende = ZichtbareStap(volgnr);
-    if (!volgende || bezocht.contains(*volgende)) break;
-    bezocht.insert(*volgende);
+    if (!volgende || bezocht[*volgende]) break;
+    bezocht[*volgende] = true;
     huidig = volgende;
     TStap& n = stappen_[*volgende];
 

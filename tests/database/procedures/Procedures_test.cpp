@@ -139,15 +139,19 @@ TEST_F(ProceduresTest, ALaterProcedureIsSplicedBehindThePreviousStepsAndTakesOve
   Procedure(201, 1, "W", "dnkeysoortomgverg", "21", "null", "F");
   Procedure(202, 2, "W", "dnkeysoortomgverg", "21");
   TweedeProcedure(202);
-  Sql("insert into tbomgvergunning (dnkey, dnkeysoortomgverg, ddaanvraag) values (2, 21, '2024-03-01')");
   const std::string stap =
       "insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, dvvoorwaardejn, "
       "dlingebruik, dldeadlinevast, dddeadline, ddafgehandeld, dvcodemedewerkers, dnvolgnrja, dnvolgnrnee, "
       "dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, dlvanafdeadlja, dlvanafdeadlnee) values ";
-  Sql(stap + "(2, 201, 1001, 'N', 'T', 'F', '2024-03-01', '2024-03-01', null, 1002, 1002, 5, 'Ar', 5, 'Ar', 'F', 'F')");
-  Sql(stap + "(2, 201, 1002, 'N', 'T', 'F', '2024-03-08', null, null, 1003, 1003, 3, 'Da', 4, 'Da', 'F', 'T')");
-  Sql(stap + "(2, 201, 1003, 'N', 'F', 'F', null, '2024-03-09', 'ABC', null, null, null, null, null, null, 'F', 'F')");
-
+  for (const char* zaak : {"2", "22"}) {
+    Sql(std::string("insert into tbomgvergunning (dnkey, ddaanvraag) values (") + zaak + ", '2024-03-01')");
+    Sql(stap + "(" + zaak + ", 201, 1001, 'N', 'T', 'F', '2024-03-01', '2024-03-01', null, 1002, 1002, 5, 'Ar', 5, "
+                "'Ar', 'F', 'F')");
+    Sql(stap + "(" + zaak + ", 201, 1002, 'N', 'T', 'F', '2024-03-08', null, null, 1003, 1003, 3, 'Da', 4, 'Da', "
+                "'F', 'T')");
+    Sql(stap + "(" + zaak + ", 201, 1003, 'N', 'F', 'F', null, '2024-03-09', 'ABC', null, null, null, null, null, "
+                "null, 'F', 'F')");
+  }
   TOmgeving o(Database(), 14);
   o.procedures.VoegProceduresToe(2, 21, 56, EncodeDate(2024, 3, 1), "");
 
@@ -160,6 +164,19 @@ TEST_F(ProceduresTest, ALaterProcedureIsSplicedBehindThePreviousStepsAndTakesOve
       "2003|202|2024-05-01 00:00|-|-|N|1003|1003|3.00|Da|4.00|Da|FF|T|F|-",
   };
   EXPECT_EQ(Stappen("dnkeyomgvergunningen", 2), verwacht);
+
+  // A procedure without a visible step cannot carry the old link: the
+  // spliced step keeps its own, and the path goes on to 1003 as before.
+  Procedure(203, 3, "W", "dnkeysoortomgverg", "23");
+  Item(203, 1, "'T'", "null", "7", "'Da'");
+  o.procedures.VoegProceduresToe(22, 23, 56, EncodeDate(2024, 3, 1), "");
+  const std::vector<std::string> ongewijzigd = {
+      "1001|201|2024-03-01 00:00|2024-03-01|-|N|1002|1002|5.00|Ar|5.00|Ar|FF|T|F|-",
+      "1002|201|2024-03-08 00:00|-|-|N|1003|1003|3.00|Da|4.00|Da|FT|T|F|-",
+      "1003|201|2024-03-12 00:00|2024-03-09|-|N|-|-|-|-|-|-|FF|T|F|ABC",
+      "3001|203|2024-03-15 00:00|-|-|F|-|-|7.00|Da|7.00|Da|FF|T|F|-",  // the carry rule
+  };
+  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 22), ongewijzigd);
 }
 
 TEST_F(ProceduresTest, ExpiryVersionModuleAndKindDecideWhatIsAttached) {

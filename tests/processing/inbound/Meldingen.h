@@ -1,16 +1,11 @@
 // Test support for the notifications of the case system: a zakLk02 or
 // edcLk02 written as a case system sends it (SOAP 1.1, StUF-ZKN 0310
-// prefixes), and the message element the routing hands to the handling.
+// prefixes).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "AanvraagBericht.h"
-#include "KoppelingWebservice.h"
-#include "VoskParser.h"
 
 struct TZakLk02 {
   std::string Referentie = "ZS-0001";
@@ -80,19 +75,4 @@ struct TEdcLk02 {
            Referentie + "</StUF:referentienummer></ZKN:stuurgegevens><ZKN:parameters><StUF:mutatiesoort>T"
            "</StUF:mutatiesoort></ZKN:parameters>" + oud + object + "</ZKN:edcLk02></soapenv:Body></soapenv:Envelope>";
   }
-};
-
-// A parsed notification and its message element, as the routing has it.
-class TGelezenMelding {
- public:
-  explicit TGelezenMelding(const std::string& xml) {
-    parser_.SetXML(VerwijderPrefixen(xml));
-    const TXMLItem* body = ZoekSoapBody(parser_.Parser().Root());
-    element_ = body == nullptr || body->SubItemCount() == 0 ? nullptr : body->SubItems(0);
-  }
-  TXMLItem* Element() const { return element_; }
-
- private:
-  TVoskParser parser_;
-  TXMLItem* element_ = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "Configuratie.h"
 #include "DataModule.h"
+#include "GelezenMelding.h"
 #include "Meldingen.h"
 #include "RequestContext.h"
 #include "TempFolder.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModule.h"
+#include "GelezenMelding.h"
 #include "Meldingen.h"
 #include "RequestContext.h"
 #include "TestDatabase.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <set>
 
-#include "DataSet.h"
+#include "dataset/Session.h"
 
 namespace {
 

@@ -1,0 +1,140 @@
+// Notifications of the case system through the installed web server with
+// the real module, against a database of the throwaway cluster: a known case
+// whose codes are kept in step, a case found by the application's own
+// kenmerk, a document notification, and a new case that cannot be created
+// yet, with the rows checked column by column.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "Crypt.h"
+#include "Meldingen.h"
+#include "ServerProcess.h"
+#include "TestDatabase.h"
+
+namespace {
+
+constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+const std::string kLang = "ZAAK-0000-1111-2222-3333-4444-5555-6666!";  // 40 characters
+
+class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    folder_ = new TempFolder();
+    const std::string& dir = folder_->Path();
+    InstallInto(dir);
+    folder_->MakeFolder("log");
+    folder_->MakeFolder("bezig");
+    Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
+    Database().Sql(
+        "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
+        "('Koppeling ZAAK', 'Charset', 'UTF-8'), ('Koppeling ZAAK', 'ZaakTypeKlacht', 'ZT-KL')");
+    Database().Sql("insert into tbsoortomgverg (dnkey, dvdmszaaktypecode) values (10, 'ZT-OMV-REG')");
+    const TTestCluster& cluster = TTestCluster::Get();
+    folder_->Write("TAVA.INI",
+                   "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=7\nBestand=" + dir +
+                       "log/tava.log\nMapOloZaakBenBezig=" + dir + "bezig\n[WebServices]\nLm_RoreZUR_VSK=1\n"
+                       "[Lm_RoreZUR_VSK]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\nDriver=PGS\nHost=127.0.0.1\n"
+                       "Port=" + std::to_string(cluster.Port) + "\nDatabase=" + Database().Name() +
+                       "\nUser=" + cluster.User + "\nPassword=" + Encrypt(cluster.Password) + "\n");
+    server_ = new ServerProcess(dir);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete folder_;
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  static HttpAnswer Post(const std::string& body) {
+    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", "text/xml; charset=utf-8"}});
+  }
+  // The answer's code and crossRefnummer.
+  static std::string Antwoord(const HttpAnswer& answer) {
+    std::smatch code, cross;
+    std::regex_search(answer.Body, code, std::regex("<stuf:berichtcode>([A-Za-z0-9]+)</stuf:berichtcode>"));
+    std::regex_search(answer.Body, cross, std::regex("<stuf:crossRefnummer>([^<]*)</stuf:crossRefnummer>"));
+    return std::to_string(answer.Status) + " " + (code.empty() ? "" : code[1].str()) + " " +
+           (cross.empty() ? "" : cross[1].str());
+  }
+  static std::string Rij(const std::string& sql) {
+    const TDbResult r = Database().Sql(sql);
+    std::string tekst;
+    for (const auto& rij : r.Rows) {
+      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+    }
+    return tekst;
+  }
+  static int Sleutel(const std::string& insert) {
+    return std::stoi(Database().Sql(insert + " returning dnkey").Rows[0][0].Text);
+  }
+
+  static TempFolder* folder_;
+  static ServerProcess* server_;
+};
+TempFolder* InboundRoadTest::folder_ = nullptr;
+ServerProcess* InboundRoadTest::server_ = nullptr;
+
+TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
+  const int key = Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" + kLang + "')");
+  TZakLk02 bericht;
+  bericht.Referentie = "ZS-KNOWN-1";
+  bericht.Identificatie = kLang;
+  bericht.Encoding = "UTF-8";
+  bericht.Omschrijving = "Verbouw caf\xC3\xA9";
+  bericht.Kenmerken = {{"CASESYS", "Z-2024-0042"}, {"OLO", "1234567"}};
+  EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
+  const std::string sql = "select dvzaakcode, dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning "
+                          "where dnkey = " + std::to_string(key);
+  EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
+  // Sent again: known, nothing changes.
+  bericht.Kenmerken = {{"CASESYS", "z-2024-0042"}, {"OLO", "7654321"}};
+  EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
+  EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
+  EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "bezig/BezigMetZaak.txt"));
+}
+
+TEST_F(InboundRoadTest, OwnKenmerkAndDocumentNotification) {
+  const int key = Sleutel("insert into tbomgvergunning (dvzaakcode) values ('W2024-002')");
+  TZakLk02 bericht;
+  bericht.Referentie = "ZS-OWN";
+  bericht.Identificatie = "Z-2024-0077";
+  bericht.Kenmerken = {{"LUMOKOP", "LUMOKOP_" + std::to_string(key) + "_w"}};
+  EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-OWN");
+  EXPECT_EQ(Rij("select dvintzaakcode, dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+            "<null>|Z-2024-0077|");
+
+  const int document = Sleutel("insert into tbcorrespondentie (dvintdoccode) values ('" + kLang + "')");
+  TEdcLk02 edc;
+  edc.Referentie = "ZS-DOC";
+  edc.Identificatie = kLang;
+  edc.Link = "https://zaken.example/d/9";
+  edc.Extra = {{"documentkenmerk", "DOC-9"}, {"barcode", "BC-9"}};
+  EXPECT_EQ(Antwoord(Post(edc.Xml())), "200 Bv02 ZS-DOC");
+  EXPECT_EQ(Rij("select dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie where dnkey = " +
+                std::to_string(document)),
+            kLang + "|DOC-9|https://zaken.example/d/9|BC-9|");
+  edc.Identificatie = kLang + "X";
+  EXPECT_EQ(Antwoord(Post(edc.Xml())), "200 Fo02 ZS-DOC");
+}
+
+TEST_F(InboundRoadTest, ANewCaseIsAFaultThatStoresNothingAndNamesTheMissingStep) {
+  const std::string telling = "select count(*) from tbomgvergunning";
+  const std::string voor = Rij(telling);
+  TZakLk02 bericht;
+  bericht.Referentie = "ZS-NEW";
+  bericht.Identificatie = "Z-NIEUW-1";
+  EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
+  EXPECT_EQ(Rij(telling), voor);
+  EXPECT_NE(ReadFile(folder_->Path() + "log/tava.log")
+                .find("Verwerking niet beschikbaar: TObjZaakSysteemNaarLumo.MaakVergunning ontbreekt"),
+            std::string::npos);
+  // Hostile texts and a long description are read and answered like any other.
+  bericht.Identificatie = "x'); delete from tbomgvergunning; --";
+  bericht.Omschrijving = std::string(5000, 'o');
+  bericht.Zaaktype = "' or ''='";
+  EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
+  EXPECT_EQ(Rij(telling), voor);
+}
+
+}  // namespace
