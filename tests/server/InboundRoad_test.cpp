@@ -118,7 +118,7 @@ TEST_F(InboundRoadTest, OwnKenmerkAndDocumentNotification) {
   EXPECT_EQ(Antwoord(Post(edc.Xml())), "200 Fo02 ZS-DOC");
 }
 
-TEST_F(InboundRoadTest, ANewCaseIsAFaultThatStoresNothingAndNamesTheMissingStep) {
+TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   const std::string telling = "select count(*) from tbomgvergunning";
   const std::string voor = Rij(telling);
   TZakLk02 bericht;
@@ -127,7 +127,7 @@ TEST_F(InboundRoadTest, ANewCaseIsAFaultThatStoresNothingAndNamesTheMissingStep)
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
   EXPECT_EQ(Rij(telling), voor);
   EXPECT_NE(ReadFile(folder_->Path() + "log/tava.log")
-                .find("Verwerking niet beschikbaar: TObjZaakSysteemNaarLumo.MaakVergunning ontbreekt"),
+                .find("Zaak in Lumo met identificatie 'Z-NIEUW-1', perceeladres niet gevonden "),
             std::string::npos);
   // Hostile texts and a long description are read and answered like any other.
   bericht.Identificatie = "x'); delete from tbomgvergunning; --";

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "DataModule.h"
-#include "../TestDatabase.h"
-#include "../../foundation/TempFolder.h"
+#include "TestDatabase.h"
+#include "TempFolder.h"
 
 namespace {
 

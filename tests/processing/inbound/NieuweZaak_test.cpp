@@ -15,7 +15,7 @@
 
 #include "Configuratie.h"
 #include "DataModule.h"
-#include "Meldingen.h"
+#include "GelezenMelding.h"
 #include "RequestContext.h"
 #include "TempFolder.h"
 #include "DemoInstellingen.h"
