@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Crypt.h"
 #include "ServerProcess.h"
+#include "TavaIni.h"
 #include "DemoInstellingen.h"
 #include "TestDatabase.h"
 
@@ -26,13 +26,14 @@ class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
     InstallInto(dir);
     folder_->MakeFolder("log");
     folder_->MakeFolder("bezig");
-    const TTestCluster& cluster = TTestCluster::Get();
-    folder_->Write("TAVA.INI",
-                   "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=4\nBestand=" + dir +
-                       "log/tava.log\nMapOloZaakBenBezig=" + dir + "bezig\n[WebServices]\nLm_RoreZUR_VSK=1\n"
-                       "[Lm_RoreZUR_VSK]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\nDriver=PGS\nHost=127.0.0.1\n"
-                       "Port=" + std::to_string(cluster.Port) + "\nDatabase=" + Database().Name() +
-                       "\nUser=" + cluster.User + "\nPassword=" + Encrypt(cluster.Password) + "\n");
+    TTavaIni ini;
+    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
+    ini.Log = {"Level=4", "Bestand=" + dir + "log/tava.log", "MapOloZaakBenBezig=" + dir + "bezig"};
+    TWebService dienst = Database().WebService();
+    dienst.Omschrijving = "Proef";
+    dienst.Dll = "Lm_RoreZUR_VSK.so";
+    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
+    ini.Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {
