@@ -6,70 +6,25 @@
 # answers Bv02. wrk drives it with 8 connections on loopback, against a
 # throwaway PostgreSQL.
 # The baseline: the statements one such request sends, recorded with the
-# database's statement log and replayed with plain libpq on a fresh
-# connection of its own (connection time excluded, bench/ReplayStatements).
+# database's statement log and replayed with plain libpq, each round on a
+# fresh connection of its own as each request has (connection time
+# excluded, bench/ReplayStatements).
 # The time of opening the data module's connection is measured beside it
 # with the data-module benchmark on the same cluster.
 # Usage: bench/wrk-inbound.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
-
-work=$(mktemp -d)
-state="$work/pg.env"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  "$top/scripts/pg-stop.sh" "$state" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-TAVA_SCHEMA="$top/database/schema/application.sql" "$top/scripts/pg-start.sh" "$state" >/dev/null
-pg() { sed -n "s/^$1=//p" "$state"; }
-export PGPASSWORD; PGPASSWORD=$(pg TAVA_PG_PASSWORD)
-psql_run() { "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(pg TAVA_PG_PORT)" -U "$(pg TAVA_PG_USER)" "$@"; }
+source "$(dirname "$0")/road-common.sh"
 as_super() {
   local run=(); [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
   "${run[@]}" "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h "$(pg TAVA_PG_SOCKET_DIR)" -p "$(pg TAVA_PG_PORT)" -U postgres -d postgres "$@"
 }
 id40="ZAAK-BENCH-0000-1111-2222-3333-4444-5555"  # 40 characters: an internal code
-psql_run -d "$(pg TAVA_PG_TEMPLATE)" -c "create database lumo template $(pg TAVA_PG_TEMPLATE)" >/dev/null
-psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
 psql_run -d lumo -c "update tbinitialisatie set d1logic = 'F' where dvitem = 'SaveBericht';
   insert into tbsoortomgverg (dnkey, dvdmszaaktypecode) values (10, 'ZT-OMV-REG');
   insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr)
     values ('W2024-0001', '$id40', 'Z-2024-0042', '1234567')" >/dev/null
 
-cmake --install "$build" --prefix "$work/srv" >/dev/null
 mkdir -p "$work/bezig"
-cat > "$work/srv/TAVA.INI" <<INI
-[TavaServer]
-ListenAddress=127.0.0.1
-Port=0
-[Log]
-Level=0
-MapOloZaakBenBezig=$work/bezig
-[WebServices]
-Lm_RoreZUR_VSK=1
-[Lm_RoreZUR_VSK]
-Omschrijving=Benchmark
-Dll=Lm_RoreZUR_VSK.so
-Driver=PGS
-Host=127.0.0.1
-Port=$(pg TAVA_PG_PORT)
-Database=lumo
-User=$(pg TAVA_PG_USER)
-Password=$(printf '%s' "$PGPASSWORD" | "$work/srv/tava-encipher")
-INI
-(cd "$work/srv" && exec ./tavaserver > "$work/server.out" 2>&1) &
-server_pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/server.out" && break; sleep 0.05; done
-port=$(sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\)\/.*/\1/p' "$work/server.out")
-url="http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService"
+road_start_server --log "MapOloZaakBenBezig=$work/bezig"
 
 cat > "$work/zaklk02.xml" <<XML
 <?xml version="1.0" encoding="ISO-8859-1"?><soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ZKN="http://www.egem.nl/StUF/sector/zkn/0310" xmlns:StUF="http://www.egem.nl/StUF/StUF0301" xmlns:BG="http://www.egem.nl/StUF/sector/bg/0310"><soapenv:Body><ZKN:zakLk02><ZKN:stuurgegevens><StUF:berichtcode>Lk02</StUF:berichtcode><StUF:zender><StUF:applicatie>CASESYS</StUF:applicatie></StUF:zender><StUF:ontvanger><StUF:applicatie>LUMOKOP</StUF:applicatie></StUF:ontvanger><StUF:referentienummer>ZS-BENCH</StUF:referentienummer><StUF:tijdstipBericht>20240305101500</StUF:tijdstipBericht><StUF:entiteittype>ZAK</StUF:entiteittype></ZKN:stuurgegevens><ZKN:parameters><StUF:mutatiesoort>T</StUF:mutatiesoort><StUF:indicatorOvername>V</StUF:indicatorOvername></ZKN:parameters><ZKN:object StUF:entiteittype="ZAK" StUF:verwerkingssoort="T"><ZKN:kenmerk><ZKN:kenmerk>Z-2024-0042</ZKN:kenmerk><ZKN:bron>CASESYS</ZKN:bron></ZKN:kenmerk><ZKN:kenmerk><ZKN:kenmerk>1234567</ZKN:kenmerk><ZKN:bron>OLO</ZKN:bron></ZKN:kenmerk><ZKN:identificatie>$id40</ZKN:identificatie><ZKN:omschrijving>Bouwen van een schuur</ZKN:omschrijving><ZKN:startdatum>20240305</ZKN:startdatum><ZKN:heeftBetrekkingOp StUF:entiteittype="ZAKOBJ"><ZKN:gerelateerde><ZKN:adres StUF:entiteittype="AOA"><BG:wpl.woonplaatsNaam>Voorbeeldstad</BG:wpl.woonplaatsNaam><BG:gor.openbareRuimteNaam>Dorpsstraat</BG:gor.openbareRuimteNaam><BG:huisnummer>12</BG:huisnummer></ZKN:adres></ZKN:gerelateerde></ZKN:heeftBetrekkingOp><ZKN:heeftAlsInitiator><ZKN:gerelateerde><ZKN:natuurlijkPersoon StUF:entiteittype="NPS"><BG:inp.bsn>999990019</BG:inp.bsn><BG:geslachtsnaam>Berg</BG:geslachtsnaam></ZKN:natuurlijkPersoon></ZKN:gerelateerde></ZKN:heeftAlsInitiator><ZKN:isVan StUF:entiteittype="ZAKZKT"><ZKN:gerelateerde StUF:entiteittype="ZKT"><ZKN:code>ZT-OMV-REG</ZKN:code></ZKN:gerelateerde></ZKN:isVan></ZKN:object></ZKN:zakLk02></soapenv:Body></soapenv:Envelope>
@@ -104,7 +59,7 @@ for i, line in enumerate(lines):
 open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
 PY
 read -r replay_ms statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
-  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 300)
+  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 100)
 
 # One request at a time: the time of one request alone (median of 25).
 alone_ms=$(for _ in $(seq 25); do post -o /dev/null -w '%{time_total}\n'; done \
@@ -122,9 +77,7 @@ rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
 non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
 
-open_ms=$(TAVA_PG_STATE="$state" "$build/bench/Database_bench" --benchmark_filter=OpenDataModule \
-            --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null \
-          | awk '/_median/ {print $2; exit}')
+open_ms=$(road_open_ms 5)
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || echo "wrk-inbound: answers changed under load" >&2
 echo "known-case zakLk02 through tavaserver, $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                          $rps ${non2xx:+(non-2xx: $non2xx)}"
@@ -132,7 +85,7 @@ echo "  mean latency under load:             $latency"
 echo "  one request alone (median of 25):    ${alone_ms} ms"
 echo "  opening the data module + connection: ${open_ms} ms"
 echo "  statements of one request:           $statements (failed in replay: $failed)"
-echo "  replayed with plain libpq:           ${replay_ms} ms (fresh connection, connect excluded, median of 300)"
+echo "  replayed with plain libpq:           ${replay_ms} ms (a fresh connection per round, connect excluded, median of 100)"
 awk -v a="$alone_ms" -v o="$open_ms" -v r="$replay_ms" 'BEGIN {
   rest = a - o
   printf "  one request alone minus the opening: %.2f ms = %.2f x the replayed statements (goal <= 1.3)\n", rest, rest / r
