@@ -7,38 +7,8 @@
 # request spends opening its database connection is measured beside it with
 # the data-module benchmark on the same cluster.
 # Usage: bench/wrk-road.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
-
-work=$(mktemp -d)
-state="$work/pg.env"
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
-  "$top/scripts/pg-stop.sh" "$state" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-TAVA_SCHEMA="$top/database/schema/application.sql" "$top/scripts/pg-start.sh" "$state" >/dev/null
-pg() { sed -n "s/^$1=//p" "$state"; }
-export PGPASSWORD; PGPASSWORD=$(pg TAVA_PG_PASSWORD)
-psql_run() { "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(pg TAVA_PG_PORT)" -U "$(pg TAVA_PG_USER)" "$@"; }
-psql_run -d "$(pg TAVA_PG_TEMPLATE)" -c "create database lumo template $(pg TAVA_PG_TEMPLATE)" >/dev/null
-psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
-
-cmake --install "$build" --prefix "$work/srv" >/dev/null
-"$build/tests/support/tava-ini" "$work/srv" --server ListenAddress=127.0.0.1 --server Port=0 --log Level=0 \
-  --service Lm_RoreZUR_VSK --description Benchmark --dll Lm_RoreZUR_VSK.so --cluster "$state" --database lumo
-(cd "$work/srv" && exec ./tavaserver > "$work/server.out" 2>&1) &
-server_pid=$!
-for _ in $(seq 100); do grep -q "listening on" "$work/server.out" && break; sleep 0.05; done
-port=$(sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\)\/.*/\1/p' "$work/server.out")
-url="http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService"
+source "$(dirname "$0")/road-common.sh"
+road_start_server
 
 cat > "$work/post.lua" <<'LUA'
 wrk.method = "POST"
@@ -56,9 +26,7 @@ out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post
 rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
 
-open_ms=$(TAVA_PG_STATE="$state" "$build/bench/Database_bench" --benchmark_filter=OpenDataModule \
-            --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null \
-          | awk '/_median/ {print $2; exit}')
+open_ms=$(road_open_ms 3)
 echo "whole road of an unknown message, $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                 $rps"
 echo "  mean latency per request:   $latency"

@@ -7,9 +7,9 @@
 
 #include <regex>
 
-#include "Crypt.h"
 #include "Meldingen.h"
 #include "ServerProcess.h"
+#include "TavaIni.h"
 #include "TestDatabase.h"
 
 namespace {
@@ -24,20 +24,17 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
     folder_ = new TempFolder();
     const std::string& dir = folder_->Path();
     InstallInto(dir);
-    folder_->MakeFolder("log");
-    folder_->MakeFolder("bezig");
-    Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
     Database().Sql(
         "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
         "('Koppeling ZAAK', 'Charset', 'UTF-8'), ('Koppeling ZAAK', 'ZaakTypeKlacht', 'ZT-KL')");
-    Database().Sql("insert into tbsoortomgverg (dnkey, dvdmszaaktypecode) values (10, 'ZT-OMV-REG')");
-    const TTestCluster& cluster = TTestCluster::Get();
-    folder_->Write("TAVA.INI",
-                   "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=7\nBestand=" + dir +
-                       "log/tava.log\nMapOloZaakBenBezig=" + dir + "bezig\n[WebServices]\nLm_RoreZUR_VSK=1\n"
-                       "[Lm_RoreZUR_VSK]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\nDriver=PGS\nHost=127.0.0.1\n"
-                       "Port=" + std::to_string(cluster.Port) + "\nDatabase=" + Database().Name() +
-                       "\nUser=" + cluster.User + "\nPassword=" + Encrypt(cluster.Password) + "\n");
+    TTavaIni ini;
+    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
+    ini.Log = {"Level=7", "Bestand=" + dir + "tava.log", "MapOloZaakBenBezig=" + dir};
+    TWebService dienst = Database().WebService();
+    dienst.Omschrijving = "Inkomend";
+    dienst.Dll = "Lm_RoreZUR_VSK.so";
+    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
+    ini.Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {
@@ -91,7 +88,7 @@ TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
   bericht.Kenmerken = {{"CASESYS", "z-2024-0042"}, {"OLO", "7654321"}};
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
   EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
-  EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "bezig/BezigMetZaak.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "BezigMetZaak.txt"));
 }
 
 TEST_F(InboundRoadTest, OwnKenmerkAndDocumentNotification) {
@@ -126,7 +123,7 @@ TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   bericht.Identificatie = "Z-NIEUW-1";
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
   EXPECT_EQ(Rij(telling), voor);
-  EXPECT_NE(ReadFile(folder_->Path() + "log/tava.log")
+  EXPECT_NE(ReadFile(folder_->Path() + "tava.log")
                 .find("Zaak in Lumo met identificatie 'Z-NIEUW-1', perceeladres niet gevonden "),
             std::string::npos);
   // Hostile texts and a long description are read and answered like any other.
