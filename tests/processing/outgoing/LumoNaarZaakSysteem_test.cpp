@@ -321,6 +321,18 @@ TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
   EXPECT_TRUE(hoofd.Ontvangen().empty());
 }
 
+TEST_F(ActieA, WithoutEndpointNothingIsPostedAndTheAnswerSaysSo) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
+  Koppeling(hoofd, vrij);
+  Instelling("Koppeling ZAAK", "Ontvangstadres", "dvstring", "null");
+  const std::string antwoord = Verwerk(Document("A", "W", "101"));
+  EXPECT_NE(antwoord.find("<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>"), std::string::npos)
+      << antwoord;
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+}
+
 TEST_F(ActieA, InspectionCodesGoToTheInspectionRow) {
   TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INSP")));
   TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
