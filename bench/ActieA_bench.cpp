@@ -20,7 +20,7 @@
 #include "LoopbackPeer.h"
 #include "TestDatabase.h"
 #include "outgoing/ComposerSeed.h"
-#include "server/ServerProcess.h"
+#include "ServerProcess.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-// A throwaway PostgreSQL cluster for the length of a benchmark program,
-// started with scripts/pg-start.sh unless TAVA_PG_STATE names the state file
-// of one that runs. The program defines TAVA_PG_STATE_FILE, TAVA_SOURCE_DIR
-// and TAVA_SCHEMA_FILE.
+// The benchmarks' PostgreSQL cluster: a throwaway cluster started with
+// scripts/pg-start.sh for the length of the program, unless TAVA_PG_STATE
+// names the state file of one that runs.
 #pragma once
 
 #include <cstdio>
@@ -15,7 +14,7 @@ class TBenchCluster {
   TBenchCluster() {
     const char* given = std::getenv("TAVA_PG_STATE");
     if (given != nullptr && std::filesystem::exists(given)) return;
-    state_ = TAVA_PG_STATE_FILE;
+    state_ = BENCH_PG_STATE_FILE;
     const std::string start = "TAVA_SCHEMA='" + std::string(TAVA_SCHEMA_FILE) + "' '" + TAVA_SOURCE_DIR +
                               "/scripts/pg-start.sh' '" + state_ + "' >/dev/null";
     if (std::system(start.c_str()) != 0) throw std::runtime_error("cannot start the test cluster");
@@ -32,3 +31,4 @@ class TBenchCluster {
  private:
   std::string state_;
 };
+

@@ -18,6 +18,7 @@
 
 #include "Configuratie.h"
 #include "DataModule.h"
+#include "BenchCluster.h"
 #include "TestDatabase.h"
 
 namespace {

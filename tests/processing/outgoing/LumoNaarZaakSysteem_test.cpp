@@ -15,7 +15,7 @@
 #include "KoppelingWebservice.h"
 #include "LoopbackPeer.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
-#include "../WorkerSupport.h"
+#include "WorkerSupport.h"
 
 using namespace composer_test;
 
