@@ -145,7 +145,7 @@ class ActieA : public TComposerSuite<ActieA> {
     berichten_ = exe_.Path() + "Berichten/";
     std::filesystem::create_directories(berichten_);
     exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), "MapSaveBericht=" + berichten_ + "\r\n");
+    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), {"MapSaveBericht=" + berichten_});
     houder_ = exe_.Houder();
     Wijzig("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null",
            "update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null");
