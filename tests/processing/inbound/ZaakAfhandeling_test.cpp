@@ -56,9 +56,7 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
   }
 
   void SetUp() override {
-    dm_ = std::make_unique<TFrmDataModule>();
-    dm_->SetLog({});
-    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
+    dm_ = VerbondenDataModule(Database());
     auto configuratie = std::make_shared<TtpvConfiguratie>();
     configuratie->MapOloZaakBenBezig = bezig_.Path();
     configuratie_ = configuratie;
@@ -85,13 +83,7 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
   }
 
   static int Rij(const std::string& sql) { return std::stoi(Database().Sql(sql + " returning dnkey").Rows[0][0].Text); }
-  static std::string Waarden(const std::string& sql) {
-    std::string tekst;
-    for (const auto& rij : Database().Sql(sql).Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
-  }
+  static std::string Waarden(const std::string& sql) { return Database().Waarden(sql); }
   static TZakLk02 Bericht(const std::string& id, const std::string& zaaktype = "ZT-OMV-REG") {
     TZakLk02 bericht;
     bericht.Identificatie = id;
