@@ -156,6 +156,10 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   int key = zaak("'" + id + "', null, null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
+  // An empty OLO number is no OLO number.
+  key = zaak("'" + id + "', '', ''");
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
   // The same DMS code in another case: nothing is written.
   key = zaak("'" + id + "', 'kn-1', 'ANDER'");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
