@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Configuratie.h"
+#include "DataFuncties.h"
 #include "DataModule.h"
 #include "GelezenMelding.h"
 #include "Meldingen.h"
@@ -289,6 +290,19 @@ TEST_F(ZaakAfhandelingTest, TheNotificationIsOneTransaction) {
   // The data module is usable again after each of them.
   EXPECT_FALSE(dm_->Session().InTransactie());
   EXPECT_TRUE(dm_->RecordBestaat("select 1"));
+}
+
+TEST_F(ZaakAfhandelingTest, TheDatabaseGoingAwayMidNotificationLeavesNothingAndIsAFault) {
+  const TVerwerkingsResultaat resultaat = Verwerk(Bericht("WEG-1"), true, [](TProefMelding& zaak) {
+    TFrmDataModule& dm = *zaak.DataModule();
+    EXPECT_TRUE(dm.VoerSqlUit("insert into tbomgvergunning (dvzaakcode) values ('WEG')"));
+    const std::string pid = GeefStringUitSql(dm.QryTemp, "select pg_backend_pid()", "");
+    Database().Sql("select pg_terminate_backend(" + pid + ")");
+    return vrGeaccepteerd;
+  });
+  EXPECT_EQ(resultaat, vrFout);
+  EXPECT_EQ(tekst_.rfind("Opslaan in de database mislukt: ", 0), 0u) << tekst_;
+  EXPECT_EQ(Waarden("select count(*) from tbomgvergunning where dvzaakcode = 'WEG'"), "0|");
 }
 
 TEST_F(ZaakAfhandelingTest, TheBusyMarkerIsHeldWhileTheCaseIsStoredAndWaitsForTheOtherProcess) {
