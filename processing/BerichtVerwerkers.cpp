@@ -1,59 +1,17 @@
 // The handlers of the service: the notifications of the case system go to
-// TObjZaakSysteemNaarLumo. The actions of the internal message are not part
-// of this build yet: until they are, their handler below takes a request in
-// as the real one will (message-saving switch, saved request), answers it
-// with a fault and names the missing handling in the request's log text.
+// TObjZaakSysteemNaarLumo, the internal messages of the application to
+// TObjLumoNaarZaakSysteem.
 #include "BerichtVerwerkers.h"
 
 #include <string_view>
 
-#include "BerichtBestanden.h"
-#include "DataModule.h"
-#include "KoppelingWebservice.h"
-#include "Rtl.h"
 #include "RequestContext.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
+#include "outgoing/LumoNaarZaakSysteem.h"
 
-namespace {
-
-std::string Ontbreekt(std::string_view wat) { return "Verwerking niet beschikbaar: " + std::string(wat) + " ontbreekt"; }
-
-bool SaveBericht(TFrmDataModule& dataModule, const std::string& sectie) {
-  return AnsiSameText(dataModule.LeesInitialisatie(sectie, "SaveBericht", "L").AlsTekst(), "T");
+std::string VerwerkingOntbreekt(std::string_view wat) {
+  return "Verwerking niet beschikbaar: " + std::string(wat) + " ontbreekt";
 }
-
-class TOntbrekendeLumoVerwerking final : public ILumoNaarZaakSysteem {
- public:
-  explicit TOntbrekendeLumoVerwerking(TRequestContext& context) : context_(context) {}
-
-  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& sectie, const std::string&,
-                    bool) override {
-    context_.BewaarBerichten = SaveBericht(dataModule, sectie);
-    if (context_.BewaarBerichten && element != nullptr) {
-      element->LineBreaks = false;  // the document is saved on one line
-      BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanLumoNaarTava, *context_.Clock), element->AsString(),
-                    dataModule.GeefMapSaveBericht());
-    }
-  }
-  TVerwerkingsResultaat NieuweZaak() override { return Mislukt("TObjLumoNaarZaakSysteem.NieuweZaak"); }
-  TVerwerkingsResultaat WijzigZaak() override { return Mislukt("TObjLumoNaarZaakSysteem.WijzigZaak"); }
-  TVerwerkingsResultaat AanbiedenDocument() override { return Mislukt("TObjLumoNaarZaakSysteem.AanbiedenDocument"); }
-  TVerwerkingsResultaat AanvragenBarcode() override { return Mislukt("TObjLumoNaarZaakSysteem.AanvragenBarcode"); }
-  std::string TransportFout() const override { return tekst_; }
-  std::string Foutcode() const override { return {}; }
-  std::string Foutomschrijving() const override { return {}; }
-
- private:
-  TVerwerkingsResultaat Mislukt(std::string_view actie) {
-    tekst_ = Ontbreekt(actie);
-    return vrFout;
-  }
-
-  TRequestContext& context_;
-  std::string tekst_;
-};
-
-}  // namespace
 
 const TBerichtVerwerkers& StandaardBerichtVerwerkers() {
   static const TBerichtVerwerkers verwerkers{
@@ -61,7 +19,7 @@ const TBerichtVerwerkers& StandaardBerichtVerwerkers() {
         return std::make_unique<TObjZaakSysteemNaarLumo>(omgeving.Context, omgeving.Configuratie);
       },
       [](const TVerwerkerOmgeving& omgeving) -> std::unique_ptr<ILumoNaarZaakSysteem> {
-        return std::make_unique<TOntbrekendeLumoVerwerking>(omgeving.Context);
+        return std::make_unique<TObjLumoNaarZaakSysteem>(omgeving.Context);
       },
   };
   return verwerkers;

@@ -385,7 +385,6 @@ TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
     std::string Verzoek;
     std::string Regel;
   } gevallen[] = {
-      {Intern("A"), "TObjLumoNaarZaakSysteem.NieuweZaak"},
       {Intern("W"), "TObjLumoNaarZaakSysteem.WijzigZaak"},
       {Intern("D"), "TObjLumoNaarZaakSysteem.AanbiedenDocument"},
       {Intern("B"), "TObjLumoNaarZaakSysteem.AanvragenBarcode"},
