@@ -1,5 +1,6 @@
 // The handlers of the service: the notifications of the case system go to
-// TObjZaakSysteemNaarLumo, the internal messages to TObjLumoNaarZaakSysteem.
+// TObjZaakSysteemNaarLumo, the internal messages of the application to
+// TObjLumoNaarZaakSysteem.
 #include "BerichtVerwerkers.h"
 
 #include <string_view>

@@ -1,8 +1,10 @@
 #include "ProcesVerwerking.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <thread>
 
@@ -29,6 +31,12 @@ void LogWachtenAfgebroken(const TObjProcesVerwerking& holder, std::chrono::milli
   }
 }
 
+// The hold on the own marker that every storing request takes, in this and
+// in every other module copy or server process that shares the folder: a
+// shared lock on a lock file beside the marker. The marker goes only with
+// the last hold, which alone can turn its lock into an exclusive one.
+std::string SlotBestand(const TObjProcesVerwerking& holder) { return holder.Map + holder.EigenBestand + ".lock"; }
+
 }  // namespace
 
 void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile, const std::string& ownFile,
@@ -54,6 +62,11 @@ void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile
     std::this_thread::sleep_for(wacht.Pauze);
   }
 
+  holder->slotBestand_ = open(SlotBestand(*holder).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+  if (holder->slotBestand_ >= 0) {
+    while (flock(holder->slotBestand_, LOCK_SH) != 0 && errno == EINTR) {
+    }
+  }
   const int fd = open((holder->Map + ownFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
   if (fd >= 0) {
     close(fd);
@@ -65,7 +78,16 @@ void StopProcesVerwerking(TRequestContext& context) {
   const std::shared_ptr<TObjProcesVerwerking> holder = std::move(context.ProcesVerwerking);
   context.ProcesVerwerking.reset();
   if (holder == nullptr) return;
+  if (holder->slotBestand_ >= 0) {
+    // Another holder (another module copy or server process) still stores
+    // while it keeps its shared lock: the marker stays for it.
+    if (flock(holder->slotBestand_, LOCK_EX | LOCK_NB) != 0) holder->EigenBestandGemaakt = false;
+  }
   if (holder->EigenBestandGemaakt) unlink((holder->Map + holder->EigenBestand).c_str());
   holder->EigenBestandGemaakt = false;
+  if (holder->slotBestand_ >= 0) {
+    close(holder->slotBestand_);  // releases the lock
+    holder->slotBestand_ = -1;
+  }
   if (holder->slot_.owns_lock()) holder->slot_.unlock();
 }

@@ -6,8 +6,12 @@
 // Inside one process the storing of incoming cases is serialised: a
 // process-wide mutex is held from StartProcesVerwerking to
 // StopProcesVerwerking, so the own marker file belongs to one request at a
-// time and the first request to finish never removes it under another. The
-// marker files order the system against the other process only.
+// time and the first request to finish never removes it under another.
+// Between module copies loaded side by side and between server processes
+// that share the folder, each storing request holds a shared lock on
+// "BezigMetZaak.txt.lock" beside the marker, and the marker is removed only
+// by the last of them. The marker files order the system against the other
+// process of the application.
 #pragma once
 
 #include <chrono>
@@ -45,6 +49,7 @@ class TObjProcesVerwerking {
                                     const TWachtInstelling&);
   friend void StopProcesVerwerking(TRequestContext&);
   std::unique_lock<std::mutex> slot_;  // the process-wide serialisation
+  int slotBestand_ = -1;               // the shared hold on the own marker
 };
 
 // Takes the busy marker for the request: waits for the process's other

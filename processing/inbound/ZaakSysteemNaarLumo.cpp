@@ -343,6 +343,9 @@ void TObjZaakSysteemNaarLumo::ZetIntZaakcode(int module, int key, const std::str
 void TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
   const std::string& olo = FVergunning->OloNummer;
   if (module != 14 || olo.empty()) return;
+  // A permit stored with an empty OLO number ('' where the first database
+  // kept NULL) counts as one without.
   FDataModule->VoerSqlUit("UPDATE TbOmgVergunning SET dvlvoaanvraagnr  = " + QuoteSqlText(olo.substr(0, kMaxOloNummer)) +
-                          " where dnkey = " + std::to_string(key) + " and dvlvoaanvraagnr is null");
+                          " where dnkey = " + std::to_string(key) +
+                          " and (dvlvoaanvraagnr is null or dvlvoaanvraagnr = '')");
 }

@@ -3,7 +3,10 @@
 // requests.
 #include "ProcesVerwerking.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -47,6 +50,25 @@ TEST(ProcesVerwerkingTest, WaitEndsWhenTheOtherMarkerGoesAndOwnMarkerLastsUntilS
 
   StopProcesVerwerking(context);
   EXPECT_EQ(context.ProcesVerwerking, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
+}
+
+// Another module copy or server process that stores at the same time holds
+// the marker's lock file shared, as every holder does.
+TEST(ProcesVerwerkingTest, TheMarkerStaysUntilTheLastHolderAnywhereEnds) {
+  TempFolder map;
+  const int ander = open((map.Path() + kZaak + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
+  ASSERT_GE(ander, 0);
+  ASSERT_EQ(flock(ander, LOCK_SH), 0);
+  TRequestContext context;
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
+  StopProcesVerwerking(context);
+  EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));  // the other one still stores
+  close(ander);
+
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
+  EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));
+  StopProcesVerwerking(context);
   EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
 }
 

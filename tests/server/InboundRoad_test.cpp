@@ -54,14 +54,7 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
     return std::to_string(answer.Status) + " " + (code.empty() ? "" : code[1].str()) + " " +
            (cross.empty() ? "" : cross[1].str());
   }
-  static std::string Rij(const std::string& sql) {
-    const TDbResult r = Database().Sql(sql);
-    std::string tekst;
-    for (const auto& rij : r.Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
-  }
+  static std::string Rij(const std::string& sql) { return Database().Waarden(sql); }
   static int Sleutel(const std::string& insert) {
     return std::stoi(Database().Sql(insert + " returning dnkey").Rows[0][0].Text);
   }

@@ -158,3 +158,19 @@ TDbResult TTestDatabase::Sql(const std::string& sql) const {
   if (!admin_->Connected()) const_cast<TTestDatabase*>(this)->admin_ = ConnectTo(Params());
   return admin_->Run(sql, {});
 }
+
+std::string TTestDatabase::Waarden(const std::string& sql) const {
+  const TDbResult r = Sql(sql);
+  std::string tekst;
+  for (const auto& rij : r.Rows) {
+    for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+  }
+  return tekst;
+}
+
+std::unique_ptr<TFrmDataModule> VerbondenDataModule(const TTestDatabase& database) {
+  auto dataModule = std::make_unique<TFrmDataModule>();
+  dataModule->SetLog({});
+  if (!dataModule->InitDatamodule(database.WebService())) throw std::runtime_error("no connection to the test database");
+  return dataModule;
+}

@@ -10,6 +10,7 @@
 
 #include "Configuratie.h"
 #include "ConnectionAlgemeen.h"
+#include "DataModule.h"
 #include "DataSet.h"
 #include "DbConnection.h"
 #include "LoopbackListener.h"
@@ -52,6 +53,9 @@ class TTestDatabase {
   std::unique_ptr<TDbConnection> Connect(bool odbc) const;
   // Runs statements on a connection of its own; raises on failure.
   TDbResult Sql(const std::string& sql) const;
+  // The rows of a statement as one text: every value followed by "|", NULL
+  // written "<null>", the rows one after the other.
+  std::string Waarden(const std::string& sql) const;
 
  private:
   std::string name_;
@@ -93,3 +97,6 @@ class TDatabaseSuite : public Base {
  private:
   inline static std::unique_ptr<TTestDatabase> database_;
 };
+
+// A data module connected to the database, its log lines dropped.
+std::unique_ptr<TFrmDataModule> VerbondenDataModule(const TTestDatabase& database);

@@ -31,17 +31,10 @@ TEST(AanvraagTagTest, TableAndDmsColumnByCaseKindAndModule) {
 class AanvraagTagDbTest : public TDatabaseSuite<AanvraagTagDbTest> {
  protected:
   void SetUp() override {
-    dm_ = std::make_unique<TFrmDataModule>();
-    dm_->SetLog({});
-    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
+    dm_ = VerbondenDataModule(Database());
     tag_.Initialiseer(*dm_, context_);
   }
-  static std::string Rij(const std::string& sql) {
-    const TDbResult r = Database().Sql(sql);
-    std::string tekst;
-    for (const TDbValue& v : r.Rows.at(0)) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    return tekst;
-  }
+  static std::string Rij(const std::string& sql) { return Database().Waarden(sql); }
   std::unique_ptr<TFrmDataModule> dm_;
   TRequestContext context_;
   TObjAanvraagTag tag_;

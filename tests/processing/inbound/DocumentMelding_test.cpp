@@ -16,11 +16,7 @@ const std::string kLang = "D123456789012345678901234567890123456789";  // 40 cha
 
 class DocumentMeldingTest : public TDatabaseSuite<DocumentMeldingTest> {
  protected:
-  void SetUp() override {
-    dm_ = std::make_unique<TFrmDataModule>();
-    dm_->SetLog({});
-    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
-  }
+  void SetUp() override { dm_ = VerbondenDataModule(Database()); }
   TVerwerkingsResultaat Verwerk(const TEdcLk02& bericht, bool vanaf314 = true) {
     const std::string xml = bericht.Xml();
     TGelezenMelding melding(xml);
@@ -42,11 +38,8 @@ class DocumentMeldingTest : public TDatabaseSuite<DocumentMeldingTest> {
                          .Text);
   }
   static std::string Rij(int key) {
-    const TDbResult r = Database().Sql("select dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie "
-                                       "where dnkey = " + std::to_string(key));
-    std::string tekst;
-    for (const TDbValue& v : r.Rows.at(0)) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    return tekst;
+    return Database().Waarden("select dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie where dnkey = " +
+                              std::to_string(key));
   }
 
   std::unique_ptr<TFrmDataModule> dm_;

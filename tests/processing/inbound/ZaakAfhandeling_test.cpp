@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Configuratie.h"
+#include "DataFuncties.h"
 #include "DataModule.h"
 #include "GelezenMelding.h"
 #include "Meldingen.h"
@@ -56,9 +57,7 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
   }
 
   void SetUp() override {
-    dm_ = std::make_unique<TFrmDataModule>();
-    dm_->SetLog({});
-    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
+    dm_ = VerbondenDataModule(Database());
     auto configuratie = std::make_shared<TtpvConfiguratie>();
     configuratie->MapOloZaakBenBezig = bezig_.Path();
     configuratie_ = configuratie;
@@ -85,13 +84,7 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
   }
 
   static int Rij(const std::string& sql) { return std::stoi(Database().Sql(sql + " returning dnkey").Rows[0][0].Text); }
-  static std::string Waarden(const std::string& sql) {
-    std::string tekst;
-    for (const auto& rij : Database().Sql(sql).Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
-  }
+  static std::string Waarden(const std::string& sql) { return Database().Waarden(sql); }
   static TZakLk02 Bericht(const std::string& id, const std::string& zaaktype = "ZT-OMV-REG") {
     TZakLk02 bericht;
     bericht.Identificatie = id;
@@ -162,6 +155,10 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
 
   // Found by internal code without a DMS code: both codes and the OLO number.
   int key = zaak("'" + id + "', null, null");
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
+  // An empty OLO number is no OLO number.
+  key = zaak("'" + id + "', '', ''");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
   // The same DMS code in another case: nothing is written.
@@ -295,6 +292,19 @@ TEST_F(ZaakAfhandelingTest, TheNotificationIsOneTransaction) {
   // The data module is usable again after each of them.
   EXPECT_FALSE(dm_->Session().InTransactie());
   EXPECT_TRUE(dm_->RecordBestaat("select 1"));
+}
+
+TEST_F(ZaakAfhandelingTest, TheDatabaseGoingAwayMidNotificationLeavesNothingAndIsAFault) {
+  const TVerwerkingsResultaat resultaat = Verwerk(Bericht("WEG-1"), true, [](TProefMelding& zaak) {
+    TFrmDataModule& dm = *zaak.DataModule();
+    EXPECT_TRUE(dm.VoerSqlUit("insert into tbomgvergunning (dvzaakcode) values ('WEG')"));
+    const std::string pid = GeefStringUitSql(dm.QryTemp, "select pg_backend_pid()", "");
+    Database().Sql("select pg_terminate_backend(" + pid + ")");
+    return vrGeaccepteerd;
+  });
+  EXPECT_EQ(resultaat, vrFout);
+  EXPECT_EQ(tekst_.rfind("Opslaan in de database mislukt: ", 0), 0u) << tekst_;
+  EXPECT_EQ(Waarden("select count(*) from tbomgvergunning where dvzaakcode = 'WEG'"), "0|");
 }
 
 TEST_F(ZaakAfhandelingTest, TheBusyMarkerIsHeldWhileTheCaseIsStoredAndWaitsForTheOtherProcess) {

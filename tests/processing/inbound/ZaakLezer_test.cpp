@@ -17,11 +17,7 @@ namespace {
 
 class ZaakLezerTest : public TDatabaseSuite<ZaakLezerTest> {
  protected:
-  void SetUp() override {
-    dm_ = std::make_unique<TFrmDataModule>();
-    dm_->SetLog({});
-    ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
-  }
+  void SetUp() override { dm_ = VerbondenDataModule(Database()); }
 
   // Reads the text; the notification object stays for the checks.
   bool Lees(const std::string& xml) {
