@@ -97,7 +97,9 @@ class TObjVraagbericht {
   std::string BouwBericht();
   // For the entries: the case record is open and holds the case's row. When
   // it does not, GeenBerichtReden says why.
-  bool ZaakRecordGevonden();
+  // Virtual: a composer that reads more rows than the case's adds its own
+  // test.
+  virtual bool ZaakRecordGevonden();
   void ZetGeenBerichtReden(std::string reden) { FGeenBerichtReden = std::move(reden); }
 
   // Value rules. Every element of a message goes through one of these.

@@ -1,5 +1,5 @@
 -- Rows for the tests of the change, status, document and barcode messages.
--- Written in UTF-8; the tests convert it to Windows-1252, the connection's
+-- Written in UTF-8: the tests convert it to Windows-1252, the connection's
 -- client encoding, before they run it.
 --
 -- Every value is distinctive, so that a column read in the wrong place, a
