@@ -35,42 +35,38 @@ void TObjBetrekking::Initialiseer(TFrmDataModule& dataModule, TRequestContext& c
   Soort = bsStandaard;
 }
 
-int TObjBetrekking::GeefDummyPerceel() {
-  const auto key = FDataModule->LeesInitialisatie("Koppeling Zaak", "DummyLokatiePerceelkey", "N2").AlsGeheel();
-  return FDataModule->RecordBestaat("select dnKey from TbPerceelAdressen where DnKey = " + std::to_string(key))
-             ? static_cast<int>(key)
-             : -1;
-}
+int TObjBetrekking::GeefDummyPerceel() { return GeefDummySleutel("DummyLokatiePerceelkey", "TbPerceelAdressen"); }
 
-int TObjBetrekking::GeefDummyInrichting() {
-  const auto key = FDataModule->LeesInitialisatie("Koppeling Zaak", "DummyInrichtingkey", "N2").AlsGeheel();
-  return FDataModule->RecordBestaat("select dnKey from TbMilInrichtingen where DnKey = " + std::to_string(key))
+int TObjBetrekking::GeefDummyInrichting() { return GeefDummySleutel("DummyInrichtingkey", "TbMilInrichtingen"); }
+
+int TObjBetrekking::GeefDummySleutel(const std::string& item, const std::string& tabel) {
+  const auto key = FDataModule->LeesInitialisatie("Koppeling Zaak", item, "N2").AlsGeheel();
+  return FDataModule->RecordBestaat("select dnKey from " + tabel + " where DnKey = " + std::to_string(key))
              ? static_cast<int>(key)
              : -1;
 }
 
 void TObjBetrekking::LeesAdres(const TXMLItem* element, std::uint8_t soort) {
+  // An address names number, letter, suffix and postcode plainly; the
+  // verblijfsadres of an establishment with the prefix "aoa.".
+  const auto leesAdres = [this](const TXMLItem* adres, const std::string& aoa) {
+    Woonplaats = ItemTekst(adres, "wpl.woonplaatsNaam");
+    Straat = ItemTekst(adres, "gor.openbareRuimteNaam");
+    Huisnummer = ItemTekst(adres, aoa + "huisnummer");
+    Huisletter = ItemTekst(adres, aoa + "huisletter");
+    Huisnummertoevoeging = ItemTekst(adres, aoa + "huisnummertoevoeging");
+    Postcode = ItemTekst(adres, aoa + "postcode");
+  };
   Soort = soort;
   switch (soort) {
     case bsAdres:
-      Woonplaats = ItemTekst(element, "wpl.woonplaatsNaam");
-      Straat = ItemTekst(element, "gor.openbareRuimteNaam");
-      Huisnummer = ItemTekst(element, "huisnummer");
-      Huisletter = ItemTekst(element, "huisletter");
-      Huisnummertoevoeging = ItemTekst(element, "huisnummertoevoeging");
-      Postcode = ItemTekst(element, "postcode");
+      leesAdres(element, "");
       break;
     case bsVestiging: {
       Vestigingsnummer = ItemTekst(element, "vestigingsNummer");
       Handelsnaam = ItemTekst(element, "handelsnaam");
       const TXMLItem* adres = element == nullptr ? nullptr : element->ItemOfName("verblijfsadres");
-      if (adres == nullptr) break;
-      Woonplaats = ItemTekst(adres, "wpl.woonplaatsNaam");
-      Straat = ItemTekst(adres, "gor.openbareRuimteNaam");
-      Huisnummer = ItemTekst(adres, "aoa.huisnummer");
-      Huisletter = ItemTekst(adres, "aoa.huisletter");
-      Huisnummertoevoeging = ItemTekst(adres, "aoa.huisnummertoevoeging");
-      Postcode = ItemTekst(adres, "aoa.postcode");
+      if (adres != nullptr) leesAdres(adres, "aoa.");
       break;
     }
     case bsOpenbareRuimte:
@@ -157,7 +153,8 @@ void TObjBetrekking::WijzigHandelsnaam() {
 
 void TObjBetrekking::VoegInrichtingToe(const std::string& nummerKolom) {
   const std::string nummer = FDataModule->NieuwInrichtingNummer();
-  std::string sql = "Insert into TBMILINRICHTINGEN (DNKEYPERCEELADRESSEN, DVINRICHTINGNAAM, DVHANDELSNAAM, DVINRICHTINGNR ";
+  std::string sql =
+      "Insert into TBMILINRICHTINGEN (DNKEYPERCEELADRESSEN, DVINRICHTINGNAAM, DVHANDELSNAAM, DVINRICHTINGNR ";
   if (!nummerKolom.empty()) sql += ", " + nummerKolom;
   sql += ")  Values (" + std::to_string(PerceelKey) + ", " + QuoteSqlText(Handelsnaam) + ", " +
          QuoteSqlText(Handelsnaam) + ", " + QuoteSqlText(nummer);

@@ -71,4 +71,7 @@ class TObjBetrekking : public TObjAanvraagTag {
   // of the message goes into nummerKolom when that is given.
   void VoegInrichtingToe(const std::string& nummerKolom);
   bool MilieuvergunningModule() const;
+  // The key of the setting item of "Koppeling Zaak" when the table has that
+  // row, else -1.
+  int GeefDummySleutel(const std::string& item, const std::string& tabel);
 };

@@ -27,17 +27,48 @@ void ZetVeldWaarde(TField& veld, const std::string& tekst) {
   }
 }
 
+namespace {
+
+void LeesAdresblok(const TXMLItem* blok, TContactAdres& adres) {
+  if (blok == nullptr) return;
+  adres.Woonplaats = ItemTekst(blok, "wpl.woonplaatsNaam");
+  adres.Straat = ItemTekst(blok, "gor.straatnaam");
+  adres.Postcode = ItemTekst(blok, "aoa.postcode");
+  adres.Huisnummer = ItemTekst(blok, "aoa.huisnummer");
+  adres.Huisletter = ItemTekst(blok, "aoa.huisletter");
+  adres.Huisnummertoevoeging = ItemTekst(blok, "aoa.huisnummertoevoeging");
+}
+
+// The address columns of a contact row, in the order they are set: place,
+// street, house number, letter, suffix, postcode.
+struct TAdresKolommen {
+  const char* Kolommen[6];
+};
+constexpr TAdresKolommen kWoonadres{
+    {"DVWOONPLAATSNAAM", "DVSTRAATNAAM", "DVHUISNUMMER", "DVHUISLETTER", "DVHUISNUMMERTOEVOEGING", "DVPOSTCODE"}};
+constexpr TAdresKolommen kVestigingsadres{
+    {"DVVESTPLAATS", "DVVESTSTRAAT", "DVVESTHUISNR", "DVVESTHUISLETTER", "DVVESTHUISTOEV", "DVVESTPC"}};
+
+void ZetAdres(TClientDataSet& rij, const TAdresKolommen& kolommen, const TContactAdres& adres) {
+  const std::string waarden[6] = {adres.Woonplaats, adres.Straat,
+                                  adres.Huisnummer, adres.Huisletter,
+                                  adres.Huisnummertoevoeging, TObjContact::FormatteerPostcode(adres.Postcode)};
+  for (std::size_t i = 0; i < 6; ++i) ZetVeldWaarde(rij.FieldByName(kolommen.Kolommen[i]), waarden[i]);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TObjContact
 
 void TObjContact::Initialiseer(TFrmDataModule& dataModule, TRequestContext& context) {
   TObjAanvraagTag::Initialiseer(dataModule, context);
   for (std::string* tekst : {&Bsn, &Voorletters, &Voorvoegsel, &Achternaam, &Geslacht, &StatutaireNaam, &NnpId,
-                             &Straat, &Huisnummer, &Huisletter, &Huisnummertoevoeging, &Postcode, &Woonplaats,
-                             &VestStraat, &VestHuisnummer, &VestHuisletter, &VestHuisnummertoevoeging, &VestPostcode,
-                             &VestWoonplaats, &FFoutmelding}) {
+                             &FFoutmelding}) {
     tekst->clear();
   }
+  Adres = {};
+  Vestigingsadres = {};
   ContactKey = -1;
 }
 
@@ -74,30 +105,16 @@ std::string TObjContact::FormatteerPostcode(std::string_view postcode) {
 std::string TObjContact::Briefaanhef(std::string_view geslacht, std::string_view voorvoegsel,
                                      std::string_view achternaam) {
   if (geslacht.empty() || achternaam.empty()) return {};
-  std::string aanhef = geslacht == "M" ? "Geachte heer " : geslacht == "V" ? "Geachte mevrouw " : "Geachte heer/mevrouw ";
+  std::string aanhef = geslacht == "M"   ? "Geachte heer "
+                       : geslacht == "V" ? "Geachte mevrouw "
+                                         : "Geachte heer/mevrouw ";
   aanhef = TrimRightBlanks(aanhef + UpperFirst(voorvoegsel));
   return aanhef + " " + TrimRightBlanks(achternaam);
 }
 
-void TObjContact::LeesAdres(const TXMLItem* adres) {
-  if (adres == nullptr) return;
-  Woonplaats = ItemTekst(adres, "wpl.woonplaatsNaam");
-  Straat = ItemTekst(adres, "gor.straatnaam");
-  Postcode = ItemTekst(adres, "aoa.postcode");
-  Huisnummer = ItemTekst(adres, "aoa.huisnummer");
-  Huisletter = ItemTekst(adres, "aoa.huisletter");
-  Huisnummertoevoeging = ItemTekst(adres, "aoa.huisnummertoevoeging");
-}
+void TObjContact::LeesAdres(const TXMLItem* adres) { LeesAdresblok(adres, Adres); }
 
-void TObjContact::LeesVestigingsadres(const TXMLItem* adres) {
-  if (adres == nullptr) return;
-  VestWoonplaats = ItemTekst(adres, "wpl.woonplaatsNaam");
-  VestStraat = ItemTekst(adres, "gor.straatnaam");
-  VestPostcode = ItemTekst(adres, "aoa.postcode");
-  VestHuisnummer = ItemTekst(adres, "aoa.huisnummer");
-  VestHuisletter = ItemTekst(adres, "aoa.huisletter");
-  VestHuisnummertoevoeging = ItemTekst(adres, "aoa.huisnummertoevoeging");
-}
+void TObjContact::LeesVestigingsadres(const TXMLItem* adres) { LeesAdresblok(adres, Vestigingsadres); }
 
 bool TObjContact::MagOverschrijven() {
   return FDataModule->LeesInitialisatie("Koppeling ZAAK", "BestaandContactNietOverschrijven ", "L").AlsTekst() != "T";
@@ -159,18 +176,8 @@ bool TObjContact::BewaarOp(const std::string& kolom, const std::string& waarde) 
 }
 
 void TObjContact::ZetAdresKolommen(TClientDataSet& rij) const {
-  ZetVeldWaarde(rij.FieldByName("DVWOONPLAATSNAAM"), Woonplaats);
-  ZetVeldWaarde(rij.FieldByName("DVSTRAATNAAM"), Straat);
-  ZetVeldWaarde(rij.FieldByName("DVHUISNUMMER"), Huisnummer);
-  ZetVeldWaarde(rij.FieldByName("DVHUISLETTER"), Huisletter);
-  ZetVeldWaarde(rij.FieldByName("DVHUISNUMMERTOEVOEGING"), Huisnummertoevoeging);
-  ZetVeldWaarde(rij.FieldByName("DVPOSTCODE"), FormatteerPostcode(Postcode));
-  ZetVeldWaarde(rij.FieldByName("DVVESTPLAATS"), VestWoonplaats);
-  ZetVeldWaarde(rij.FieldByName("DVVESTSTRAAT"), VestStraat);
-  ZetVeldWaarde(rij.FieldByName("DVVESTHUISNR"), VestHuisnummer);
-  ZetVeldWaarde(rij.FieldByName("DVVESTHUISLETTER"), VestHuisletter);
-  ZetVeldWaarde(rij.FieldByName("DVVESTHUISTOEV"), VestHuisnummertoevoeging);
-  ZetVeldWaarde(rij.FieldByName("DVVESTPC"), FormatteerPostcode(VestPostcode));
+  ZetAdres(rij, kWoonadres, Adres);
+  ZetAdres(rij, kVestigingsadres, Vestigingsadres);
 }
 
 void TObjContact::ZetBriefaanhef(TClientDataSet& rij) const {
@@ -185,12 +192,10 @@ void TObjContact::SchrijfKlager() {
   ZetVeldWaarde(klacht.FieldByName("DVKLAGERVOORVOEG"), Voorvoegsel);
   ZetVeldWaarde(klacht.FieldByName("DVKLAGERACHTERNAAM"), Achternaam);
   ZetVeldWaarde(klacht.FieldByName("DVKLAGERGESLACHT"), Geslacht);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERWOONPLAATS"), Woonplaats);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERSTRAAT"), Straat);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERHUISNR"), Huisnummer);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERHUISLETTER"), Huisletter);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERHUISNRTOEV"), Huisnummertoevoeging);
-  ZetVeldWaarde(klacht.FieldByName("DVKLAGERPOSTCODE"), FormatteerPostcode(Postcode));
+  ZetAdres(klacht,
+           {{"DVKLAGERWOONPLAATS", "DVKLAGERSTRAAT", "DVKLAGERHUISNR", "DVKLAGERHUISLETTER", "DVKLAGERHUISNRTOEV",
+             "DVKLAGERPOSTCODE"}},
+           Adres);
 }
 
 // ---------------------------------------------------------------------------

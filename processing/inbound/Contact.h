@@ -24,6 +24,16 @@ std::string FormatteerNaam(std::string_view achternaam, std::string_view voorlet
 // Sets the field's text; an empty text makes the field NULL.
 void ZetVeldWaarde(TField& veld, const std::string& tekst);
 
+// One address of a contact, as the message gives it.
+struct TContactAdres {
+  std::string Straat;
+  std::string Huisnummer;
+  std::string Huisletter;
+  std::string Huisnummertoevoeging;
+  std::string Postcode;
+  std::string Woonplaats;
+};
+
 class TObjContact : public TObjAanvraagTag {
  public:
   // Binds the data module and empties every field; no key yet.
@@ -72,20 +82,9 @@ class TObjContact : public TObjAanvraagTag {
   // Company.
   std::string StatutaireNaam;
   std::string NnpId;
-  // Home address.
-  std::string Straat;
-  std::string Huisnummer;
-  std::string Huisletter;
-  std::string Huisnummertoevoeging;
-  std::string Postcode;
-  std::string Woonplaats;
-  // Visiting address.
-  std::string VestStraat;
-  std::string VestHuisnummer;
-  std::string VestHuisletter;
-  std::string VestHuisnummertoevoeging;
-  std::string VestPostcode;
-  std::string VestWoonplaats;
+  // Home address (DVSTRAATNAAM ...) and visiting address (DVVESTSTRAAT ...).
+  TContactAdres Adres;
+  TContactAdres Vestigingsadres;
   // DnKey of the contact's row; -1 when there is none.
   std::int32_t ContactKey = -1;
 

@@ -109,16 +109,11 @@ TEST(AanvraagdDoorLezenTest, ReadsPersonInitiatorAndCompanyRepresentative) {
   EXPECT_EQ(p.Voorletters, "jp");  // formatted only when written
   EXPECT_EQ(p.Geslacht, "V");
   // The one address block is both home and visiting address.
-  for (const auto& [thuis, vest] : {std::pair{p.Postcode, p.VestPostcode}, {p.Woonplaats, p.VestWoonplaats},
-                                    {p.Straat, p.VestStraat}, {p.Huisnummer, p.VestHuisnummer},
-                                    {p.Huisletter, p.VestHuisletter},
-                                    {p.Huisnummertoevoeging, p.VestHuisnummertoevoeging}}) {
-    EXPECT_FALSE(thuis.empty());
-    EXPECT_EQ(thuis, vest);
+  for (const TContactAdres* a : {&p.Adres, &p.Vestigingsadres}) {
+    EXPECT_EQ(a->Postcode + "|" + a->Woonplaats + "|" + a->Straat + "|" + a->Huisnummer + "|" + a->Huisletter + "|" +
+                  a->Huisnummertoevoeging,
+              "1234ab|Voorbeeldstad|Dorpsstraat|12|a|bis");
   }
-  EXPECT_EQ(p.Postcode + "|" + p.Woonplaats + "|" + p.Straat + "|" + p.Huisnummer + "|" + p.Huisletter + "|" +
-                p.Huisnummertoevoeging,
-            "1234ab|Voorbeeldstad|Dorpsstraat|12|a|bis");
   EXPECT_EQ(p.ContactKey, -1);
 
   // A gerelateerde with both blocks holds a company.
@@ -127,9 +122,9 @@ TEST(AanvraagdDoorLezenTest, ReadsPersonInitiatorAndCompanyRepresentative) {
   const TObjContact& b = *aanvrager.GemachtigdeBedrijf;
   EXPECT_EQ(b.NnpId, "987654321");
   EXPECT_EQ(b.StatutaireNaam, "Bouw & Co B.V.");
-  EXPECT_EQ(b.Woonplaats, "Elders");
-  EXPECT_EQ(b.VestHuisnummer, "3");
-  EXPECT_EQ(b.Straat, "");
+  EXPECT_EQ(b.Adres.Woonplaats, "Elders");
+  EXPECT_EQ(b.Vestigingsadres.Huisnummer, "3");
+  EXPECT_EQ(b.Adres.Straat, "");
   EXPECT_EQ(b.Bsn, "");
   EXPECT_EQ(aanvrager.GeefInitiatorKey(), -1);
   EXPECT_EQ(aanvrager.GeefGemachtigdeKey(), -1);
@@ -200,10 +195,11 @@ class ContactDbTest : public TDatabaseSuite<ContactDbTest> {
     p->Voorletters = "jp";
     p->Voorvoegsel = "van der";
     p->Geslacht = "M";
-    p->Postcode = p->VestPostcode = "1234ab";
-    p->Woonplaats = p->VestWoonplaats = "Voorbeeldstad";
-    p->Huisnummer = p->VestHuisnummer = "12";
-    p->Huisletter = p->VestHuisletter = "A";
+    p->Adres.Postcode = "1234ab";
+    p->Adres.Woonplaats = "Voorbeeldstad";
+    p->Adres.Huisnummer = "12";
+    p->Adres.Huisletter = "A";
+    p->Vestigingsadres = p->Adres;
     return p;
   }
   static int Contact(const std::string& values) {
@@ -250,7 +246,7 @@ TEST_F(ContactDbTest, FoundPersonIsTheNewestUnexpiredAndIsOverwritten) {
   const int nieuwer = Contact("'111', null, null, 'Nieuwer', 'B'");
   const int verlopen = Contact("'111', null, '2020-01-01', 'Verlopen', 'B'");
   auto p = Persoon("111", "Berg");
-  p->Huisletter.clear();  // the message lacks the letter
+  p->Adres.Huisletter.clear();  // the message lacks the letter
   p->Geslacht = "O";
   p->Voorvoegsel.clear();
   ASSERT_TRUE(p->Bewaar());
@@ -308,7 +304,7 @@ TEST_F(ContactDbTest, CompanyByNnpIdWithBothNamesAndNoSalutation) {
   auto b = Nieuw<TObjContactBedrijf>();
   b->NnpId = "987654321";
   b->StatutaireNaam = "Bouw & Co B.V.";
-  b->Postcode = b->VestPostcode = "9999zz";
+  b->Adres.Postcode = b->Vestigingsadres.Postcode = "9999zz";
   ASSERT_TRUE(b->Bewaar());
   EXPECT_EQ(b->ContactKey, bestaand);
   EXPECT_EQ(Rij(bestaand, "dvbedrijfsnaam, dvhandelsnaam, dvbriefaanhef, dvvoorletters, dvpostcode, dvvestpc"),
@@ -375,8 +371,8 @@ TEST_F(ContactDbTest, ComplainantColumns) {
   auto p = Persoon("123456782", "Berg");
   auto b = Nieuw<TObjContactBedrijf>();
   b->StatutaireNaam = "Bouw";
-  b->Straat = "Kade";
-  b->Postcode = "1234AB";
+  b->Adres.Straat = "Kade";
+  b->Adres.Postcode = "1234AB";
   for (TObjContact* contact : std::initializer_list<TObjContact*>{p.get(), b.get()}) {
     klacht.Close();
     klacht.SetCommandText("select * from TbKlachten where DnKey = -1");
