@@ -20,6 +20,18 @@ using namespace lumo_test;
 
 namespace {
 
+TScript Stil() {
+  TScript script;
+  script.Stil = true;
+  return script;
+}
+
+TScript Groot(std::size_t bytes) {
+  TScript script;
+  script.GroteBody = bytes;
+  return script;
+}
+
 class LumoBericht : public TComposerSuite<LumoBericht> {
  protected:
   static void SetUpTestSuite() {
@@ -91,6 +103,11 @@ TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
 // Actie A through the worker, with the case system played by loopback peers.
 class ActieA : public TLumoSuite<ActieA> {
  protected:
+  static void SetUpTestSuite() {
+    // A peer that stays silent is given up after two seconds.
+    setenv("TAVA_LINK_TIMEOUTS", "1,2", 1);
+    TComposerSuite<ActieA>::SetUpTestSuite();
+  }
   void SetUp() override {
     TLumoSuite<ActieA>::SetUp();
     Wijzig("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null",
@@ -150,6 +167,10 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {"-", "-"}},
       {"garbage", false, "3.1.6", false, Script(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
        {"-", "-"}},
+      {"silence until the time-out", false, "3.1.6", false, Stil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+       "", {"-", "-"}},
+      {"30 MB of garbage", false, "3.1.6", false, Groot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+       "", {"-", "-"}},
       {"Methode 1", true, "3.1.6", false, Script(200, Bv02("genegeerd")), Script(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},

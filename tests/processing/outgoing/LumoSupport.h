@@ -14,7 +14,7 @@
 #include "ComposerFixture.h"
 #include "LoopbackPeer.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
-#include "../WorkerSupport.h"
+#include "WorkerSupport.h"
 
 namespace lumo_test {
 
@@ -83,7 +83,7 @@ class TLumoSuite : public composer_test::TComposerSuite<Derived> {
     berichten_ = exe_.Path() + "Berichten/";
     std::filesystem::create_directories(berichten_);
     exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Basis::Database(), "MapSaveBericht=" + berichten_ + "\r\n");
+    exe_.SchrijfIni({EigenModuleNaam()}, &Basis::Database(), {"MapSaveBericht=" + berichten_});
     houder_ = exe_.Houder();
   }
 
