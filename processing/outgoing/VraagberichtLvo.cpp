@@ -6,15 +6,11 @@
 
 // Slot 0.
 void TObjVraagberichtWijzigZaakLVO305::MaakBericht() {
-  TXMLItem* root = FBouwer->NewRoot("soapenv:Envelope");
-  FHuidigItem = root;
-  root->Params().Add("xmlns:soapenv=" + std::string(StufNamespace::Soap11Envelope));
-  root->Params().Add("xmlns:ns=" + std::string(StufNamespace::Lvo0305));
-  root->Params().Add("xmlns:stuf=" + std::string(StufNamespace::Stuf0300));
-  root->Params().Add("xmlns:ns1=" + std::string(StufNamespace::Zkn0300));
-  VoegItemToe(root, "soapenv:Header");
-  TXMLItem* body = VoegItemToe(root, "soapenv:Body");
-  FHuidigItem = VoegItemToe(body, "ns:staDi01VoegStatusToe");
+  MaakEnvelop({{"soapenv", StufNamespace::Soap11Envelope},
+               {"ns", StufNamespace::Lvo0305},
+               {"stuf", StufNamespace::Stuf0300},
+               {"ns1", StufNamespace::Zkn0300}},
+              "staDi01VoegStatusToe");
   MaakStuurgegevens();
   MaakUpdate();
 }
@@ -27,12 +23,7 @@ void TObjVraagberichtWijzigZaakLVO305::MaakStuurgegevens() {
   VoegToe(stuurgegevens, "stuf:sectormodel", "LVO");
   VoegToe(stuurgegevens, "stuf:versieSectormodel", "0305");
   VoegToe(stuurgegevens, "stuf:berichtcode", "Di01");
-  TXMLItem* zender = VoegItemToe(stuurgegevens, "stuf:zender");
-  VoegToe(zender, "stuf:organisatie", GeefZenderOrganisatie());
-  VoegToe(zender, "stuf:applicatie", GeefZenderApplicatie());
-  TXMLItem* ontvanger = VoegItemToe(stuurgegevens, "stuf:ontvanger");
-  VoegToe(ontvanger, "stuf:organisatie", GeefOntvangerOrganisatie());
-  VoegToe(ontvanger, "stuf:applicatie", GeefOntvangerApplicatie());
+  MaakPartijen(stuurgegevens, false);
   VoegToe(stuurgegevens, "stuf:referentienummer", FReferentienummer);
   VoegToe(stuurgegevens, "stuf:tijdstipBericht", GeefTijdstipBericht(Klok()));
   VoegToe(stuurgegevens, "stuf:entiteittype", GeefEntiteittype());
