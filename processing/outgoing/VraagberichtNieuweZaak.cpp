@@ -164,13 +164,20 @@ void TObjVraagberichtNieuweZaak::MaakBelanghebbende() {
 }
 
 std::int32_t TObjVraagberichtNieuweZaak::GeefContactKey(std::string_view adressoort) {
+  TClientDataSet& werk = *FWerkDataset;
+  werk.Close();
   const TContactenKoppeling koppeling = GeefContactenKoppeling(Module(), SubModule());
   if (koppeling.Tabel.empty()) return -1;
-  TClientDataSet& werk = *FWerkDataset;
-  OpenQuery(werk, "select DnKeyContactAdressen from " + koppeling.Tabel + " where " + koppeling.KeyKolom + " = " +
-                      Decimaal(FZaakKey) + " and DvCodeAdressoort = " + QuoteSqlText(adressoort));
-  TSluitAltijd sluit(werk);
-  if (IsLeeg(werk) || VeldIsNull(&werk, "DnKeyContactAdressen")) return -1;
+  // The link row and its contact row in one statement; a link row whose
+  // contact row is missing gives a contact of NULL columns.
+  OpenQuery(werk, "select l.DnKeyContactAdressen, c.* from " + koppeling.Tabel +
+                      " l left join TbContactAdressen c on c.DnKey = l.DnKeyContactAdressen where l." +
+                      koppeling.KeyKolom + " = " + Decimaal(FZaakKey) +
+                      " and l.DvCodeAdressoort = " + QuoteSqlText(adressoort));
+  if (IsLeeg(werk) || VeldIsNull(&werk, "DnKeyContactAdressen")) {
+    werk.Close();
+    return -1;
+  }
   return static_cast<std::int32_t>(VeldGetal(&werk, "DnKeyContactAdressen"));
 }
 
@@ -195,13 +202,9 @@ void TObjVraagberichtNieuweZaak::MaakNatuurlijkPersoon(TXMLItem* parent, TClient
   std::string geslacht = Veld(&contact, "DvGeslacht");
   if (geslacht.empty()) geslacht = "O";
   VoegToe(persoon, "ns1:geslachtsaanduiding", geslacht);
-  TXMLItem* adres = VoegItemToe(persoon, "ns1:verblijfsadres");
-  VoegWaardeOnbekendToe(adres, "ns1:wpl.woonplaatsNaam", NaarTekenset(Veld(&contact, "DvWoonplaatsnaam")));
-  VoegWaardeOnbekendToe(adres, "ns1:gor.straatnaam", NaarTekenset(Veld(&contact, "DvStraatNaam")));
-  VoegWaardeToe(adres, "ns1:aoa.postcode", true, RemoveBlank(Veld(&contact, "DvPostcode")));
-  VoegWaardeOnbekendToe(adres, "ns1:aoa.huisnummer", Veld(&contact, "Dvhuisnummer"));
-  VoegWaardeToe(adres, "ns1:aoa.huisletter", true, Trim(Veld(&contact, "Dvhuisletter")));
-  VoegWaardeToe(adres, "ns1:aoa.huisnummertoevoeging", true, Trim(Veld(&contact, "DvHuisnummerToevoeging")));
+  MaakContactAdres(VoegItemToe(persoon, "ns1:verblijfsadres"), contact,
+                   {"DvWoonplaatsnaam", "DvStraatNaam", "DvPostcode", "Dvhuisnummer", "Dvhuisletter",
+                    "DvHuisnummerToevoeging"});
 }
 
 void TObjVraagberichtNieuweZaak::MaakNietNatuurlijkPersoon(TXMLItem* parent, TClientDataSet& contact) {
@@ -211,22 +214,27 @@ void TObjVraagberichtNieuweZaak::MaakNietNatuurlijkPersoon(TXMLItem* parent, TCl
   std::string naam = NaarTekenset(Veld(&contact, "dvhandelsnaam"));
   if (naam.empty()) naam = NaarTekenset(Veld(&contact, "dvbedrijfsnaam"));
   VoegToe(nnp, "ns1:statutaireNaam", naam);
-  TXMLItem* adres = VoegItemToe(nnp, "ns1:bezoekadres");
-  VoegWaardeOnbekendToe(adres, "ns1:wpl.woonplaatsNaam", NaarTekenset(Veld(&contact, "DvVestPlaats")));
-  VoegWaardeOnbekendToe(adres, "ns1:gor.straatnaam", NaarTekenset(Veld(&contact, "DvVestStraat")));
-  VoegWaardeToe(adres, "ns1:aoa.postcode", true, RemoveBlank(Veld(&contact, "DvVestPc")));
-  VoegWaardeOnbekendToe(adres, "ns1:aoa.huisnummer", Veld(&contact, "DvVesthuisnr"));
-  VoegWaardeToe(adres, "ns1:aoa.huisletter", true, Trim(Veld(&contact, "DvVesthuisletter")));
-  VoegWaardeToe(adres, "ns1:aoa.huisnummertoevoeging", true, Trim(Veld(&contact, "DvVestHuisToev")));
+  MaakContactAdres(VoegItemToe(nnp, "ns1:bezoekadres"), contact,
+                   {"DvVestPlaats", "DvVestStraat", "DvVestPc", "DvVesthuisnr", "DvVesthuisletter", "DvVestHuisToev"});
 }
 
-void TObjVraagberichtNieuweZaak::MaakContact(std::int32_t contactKey, std::string_view relatie,
+void TObjVraagberichtNieuweZaak::MaakContactAdres(TXMLItem* adres, TClientDataSet& contact,
+                                                  const TContactAdresKolommen& kolommen) {
+  VoegWaardeOnbekendToe(adres, "ns1:wpl.woonplaatsNaam", NaarTekenset(Veld(&contact, kolommen.Plaats)));
+  VoegWaardeOnbekendToe(adres, "ns1:gor.straatnaam", NaarTekenset(Veld(&contact, kolommen.Straat)));
+  VoegWaardeToe(adres, "ns1:aoa.postcode", true, RemoveBlank(Veld(&contact, kolommen.Postcode)));
+  VoegWaardeOnbekendToe(adres, "ns1:aoa.huisnummer", Veld(&contact, kolommen.Huisnummer));
+  VoegWaardeToe(adres, "ns1:aoa.huisletter", true, Trim(Veld(&contact, kolommen.Huisletter)));
+  VoegWaardeToe(adres, "ns1:aoa.huisnummertoevoeging", true, Trim(Veld(&contact, kolommen.Toevoeging)));
+}
+
+void TObjVraagberichtNieuweZaak::MaakContact(std::string_view adressoort, std::string_view relatie,
                                              std::string_view entiteit, bool checkVolledig) {
-  if (contactKey == -1) return;
   // The contact row stays open in the work dataset while its block is built.
   TClientDataSet& contact = *FWerkDataset;
-  OpenQuery(contact, "select * from TbContactAdressen where DnKey = " + Decimaal(contactKey));
+  const std::int32_t contactKey = GeefContactKey(adressoort);
   TSluitAltijd sluit(contact);
+  if (contactKey == -1) return;
   if (checkVolledig && !IsContactVolledig()) return;
   const bool persoon = VeldIsNull(&contact, "dvbedrijfsnaam");
   TXMLItem* item = VoegEntiteitToe(FObject, relatie, entiteit);
@@ -238,7 +246,7 @@ void TObjVraagberichtNieuweZaak::MaakContact(std::int32_t contactKey, std::strin
 }
 
 void TObjVraagberichtNieuweZaak::MaakGemachtigde() {
-  MaakContact(GeefContactKey("GEM"), "ns:heeftAlsGemachtigde", "ZAKBTRGMC", true);
+  MaakContact("GEM", "ns:heeftAlsGemachtigde", "ZAKBTRGMC", true);
 }
 
 // Slot 12.
@@ -251,7 +259,7 @@ void TObjVraagberichtNieuweZaak::MaakInitiator() {
 }
 
 void TObjVraagberichtNieuweZaak::MaakContactInitiator() {
-  MaakContact(GeefContactKey("AVR"), "ns:heeftAlsInitiator", "ZAKBTRINI", false);
+  MaakContact("AVR", "ns:heeftAlsInitiator", "ZAKBTRINI", false);
 }
 
 void TObjVraagberichtNieuweZaak::MaakEigenOrganisatieInitiator() {

@@ -38,7 +38,9 @@ class TObjVraagberichtNieuweZaak : public TObjVraagbericht {
   void MaakVerblijfsadres(TXMLItem* vestiging);
   void MaakBelanghebbende();
   // The contact of the address kind ("AVR", "GEM") linked to the case; -1
-  // when there is none or the module keeps no contacts.
+  // when there is none or the module keeps no contacts. With a key, the work
+  // dataset stands on the contact's row (its columns NULL when the link names
+  // a missing contact) until the caller closes it.
   std::int32_t GeefContactKey(std::string_view adressoort);
   // On the open contact row.
   bool IsContactVolledig();
@@ -60,10 +62,22 @@ class TObjVraagberichtNieuweZaak : public TObjVraagbericht {
   bool FVestiging = false;
 
  private:
-  // Opens the work dataset on the contact row and adds the person under a
-  // new element named relation with entity; with checkVolledig an
-  // incomplete contact adds nothing.
-  void MaakContact(std::int32_t contactKey, std::string_view relatie, std::string_view entiteit, bool checkVolledig);
+  // The columns of a contact's address: home address of a person, visiting
+  // address of a company.
+  struct TContactAdresKolommen {
+    const char* Plaats;
+    const char* Straat;
+    const char* Postcode;
+    const char* Huisnummer;
+    const char* Huisletter;
+    const char* Toevoeging;
+  };
+  void MaakContactAdres(TXMLItem* adres, TClientDataSet& contact, const TContactAdresKolommen& kolommen);
+  // Adds the contact of the address kind as a person under a new element
+  // named relatie with its entity; with checkVolledig an incomplete contact
+  // adds nothing.
+  void MaakContact(std::string_view adressoort, std::string_view relatie, std::string_view entiteit,
+                   bool checkVolledig);
   // "N" with stuf:metagegeven="true", or without attributes.
   void MaakAuthentiek(TXMLItem* parent, bool metagegeven);
   std::string Lokatie(std::string_view kolom) const { return Veld(FLokaties, kolom); }

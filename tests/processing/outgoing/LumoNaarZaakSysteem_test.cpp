@@ -20,18 +20,6 @@ using namespace lumo_test;
 
 namespace {
 
-TScript Stil() {
-  TScript script;
-  script.Stil = true;
-  return script;
-}
-
-TScript Groot(std::size_t bytes) {
-  TScript script;
-  script.GroteBody = bytes;
-  return script;
-}
-
 class LumoBericht : public TComposerSuite<LumoBericht> {
  protected:
   static void SetUpTestSuite() {
@@ -151,37 +139,37 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
   };
   const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
   const std::vector<TGeval> gevallen = {
-      {"Bv02 with melding", false, "3.1.6", false, Script(200, Bv02("ZK-0001")), {},
+      {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
-      {"Bv02 without melding", false, "3.1.6", false, Script(200, Bv02("")), {},
+      {"Bv02 without melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"In afwachting", "-"}},
-      {"LVO mode answers Bv03", false, "3.1.6", true, Script(200, Bv02("ZK-0003")), {},
+      {"LVO mode answers Bv03", false, "3.1.6", true, ScriptAntwoord(200, Bv02("ZK-0003")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv03", "", {"ZK-0003", "-"}},
-      {"Fo02", false, "3.1.6", false, Script(200, Antwoord("Fo02Bericht", "Fo02", "<StUF:melding>dubbel</StUF:melding>")),
+      {"Fo02", false, "3.1.6", false, ScriptAntwoord(200, Antwoord("Fo02Bericht", "Fo02", "<StUF:melding>dubbel</StUF:melding>")),
        {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}},
-      {"HTTP 500 with a SOAP fault", false, "3.1.6", false, Script(500, kSoapFault), {},
+      {"HTTP 500 with a SOAP fault", false, "3.1.6", false, ScriptAntwoord(500, kSoapFault), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "<stuf:faultcode>SOAP-ENV:Server</stuf:faultcode><stuf:faultstring>Zaaktype onbekend</stuf:faultstring>",
        {"-", "-"}},
-      {"empty 200", false, "3.1.6", false, Script(200, ""), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", geenConnectie,
+      {"empty 200", false, "3.1.6", false, ScriptAntwoord(200, ""), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", geenConnectie,
        {"-", "-"}},
-      {"garbage", false, "3.1.6", false, Script(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
+      {"garbage", false, "3.1.6", false, ScriptAntwoord(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
        {"-", "-"}},
-      {"silence until the time-out", false, "3.1.6", false, Stil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+      {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
-      {"30 MB of garbage", false, "3.1.6", false, Groot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+      {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
-      {"Methode 1", true, "3.1.6", false, Script(200, Bv02("genegeerd")), Script(200, Du02("0599ZAAK42")),
+      {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},
-      {"Methode 1 in LVO mode", true, "3.1.6", true, Script(200, Bv02("")), Script(200, Du02("0599ZAAK43")),
+      {"Methode 1 in LVO mode", true, "3.1.6", true, ScriptAntwoord(200, Bv02("")), ScriptAntwoord(200, Du02("0599ZAAK43")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv03", "",
        {"0599ZAAK43", "0599ZAAK43"}},
-      {"Methode 1 before 3.1.4", true, "3.1.3", false, Script(200, Bv02("x")), Script(200, Du02("x")), {}, "Bv02", "",
+      {"Methode 1 before 3.1.4", true, "3.1.3", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(200, Du02("x")), {}, "Bv02", "",
        {"-", "-"}},
-      {"Methode 1, Du02 without identificatie", true, "3.1.6", false, Script(200, Bv02("x")), Script(200, Du02("")),
+      {"Methode 1, Du02 without identificatie", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(200, Du02("")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "", {"-", "-"}},
-      {"Methode 1, Di02 refused", true, "3.1.6", false, Script(200, Bv02("x")), Script(500, kSoapFault),
+      {"Methode 1, Di02 refused", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(500, kSoapFault),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "Zaaktype onbekend", {"-", "-"}},
   };
   for (const TGeval& g : gevallen) {
@@ -221,8 +209,8 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
 }
 
 TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
-  TLoopbackPeer hoofd(Script(200, Bv02("ZK-9")));
-  TLoopbackPeer vrij(Script(200, Du02("ID-9")));
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
   Koppeling(hoofd, vrij);
   struct TGeval {
     std::string Verzoek, Code, Log;
@@ -257,9 +245,21 @@ TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
   EXPECT_TRUE(hoofd.Ontvangen().empty());
 }
 
+TEST_F(ActieA, WithoutEndpointNothingIsPostedAndTheAnswerSaysSo) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
+  Koppeling(hoofd, vrij);
+  Instelling("Koppeling ZAAK", "Ontvangstadres", "dvstring", "null");
+  const std::string antwoord = Verwerk(Document("A", "W", "101"));
+  EXPECT_NE(antwoord.find("<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>"), std::string::npos)
+      << antwoord;
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+}
+
 TEST_F(ActieA, InspectionCodesGoToTheInspectionRow) {
-  TLoopbackPeer hoofd(Script(200, Bv02("ZK-INSP")));
-  TLoopbackPeer vrij(Script(200, Du02("ID")));
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INSP")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   Wijzig("select 1", "update tbinspecties set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 301");
   EXPECT_EQ(Code(Verwerk(Document("A", "it", "301"))), "Bv02");
@@ -270,8 +270,8 @@ TEST_F(ActieA, InspectionCodesGoToTheInspectionRow) {
 }
 
 TEST_F(ActieA, EstablishmentCodesGoToTheEstablishmentRow) {
-  TLoopbackPeer hoofd(Script(200, Bv02("ZK-INR")));
-  TLoopbackPeer vrij(Script(200, Du02("ID")));
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INR")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   // A permit that shares the establishment's key number.
   Wijzig("insert into tbmilvergunningen (dnkey, dvvergnummer, dvdmscode) values (601, 'M-601', 'PERMIT-601')",
@@ -285,8 +285,8 @@ TEST_F(ActieA, EstablishmentCodesGoToTheEstablishmentRow) {
 }
 
 TEST_F(ActieA, RefusedWriteBackIsLoggedAndTheAnswerStays) {
-  TLoopbackPeer hoofd(Script(200, Bv02("WEIGER")));
-  TLoopbackPeer vrij(Script(200, Du02("ID")));
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("WEIGER")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   Wijzig("alter table tbomgvergunning add constraint proef_weiger check (dvdmszaakcode <> 'WEIGER')",
          "alter table tbomgvergunning drop constraint proef_weiger");
@@ -300,8 +300,8 @@ TEST_F(ActieA, RefusedWriteBackIsLoggedAndTheAnswerStays) {
 }
 
 TEST_F(ActieA, TestAnswerModeAndMessageFiles) {
-  TLoopbackPeer hoofd(Script(200, Bv02("NIET-GEBRUIKT")));
-  TLoopbackPeer vrij(Script(200, Du02("ID")));
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("NIET-GEBRUIKT")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   Instelling("Koppeling ZAAK", "SaveBericht", "d1logic", "'T'");
   Instelling("Koppeling ZAAK", "LoadBericht", "d1logic", "'T'");

@@ -44,12 +44,7 @@ inline const std::string kSoapFault =
     "<faultcode>SOAP-ENV:Server</faultcode><faultstring>Zaaktype onbekend</faultstring>"
     "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
-inline TScript Script(int status, std::string body) {
-  TScript script;
-  script.Status = status;
-  script.Body = std::move(body);
-  return script;
-}
+inline TScript Script(int status, std::string body) { return ScriptAntwoord(status, std::move(body)); }
 
 inline std::string Document(const std::string& actie, const std::string& module, const std::string& sleutel,
                             const std::string& extra = {}) {

@@ -212,6 +212,12 @@ TEST_F(VraagberichtFrame, CharsetAsWrittenAndMissingSettingsGiveEmptyElements) {
                        "<stuf:administratie>Ge1</stuf:administratie>"),
             std::string::npos)
       << tekst;
+  // "UTF8" names UTF-8 too: the text goes out as UTF-8, but only "UTF-8"
+  // folds.
+  Instelling("Koppeling ZAAK", "Charset", "dvstring", "'UTF8'");
+  TObjVraagbericht zonderVouwen(Context());
+  const std::string utf8 = zonderVouwen.MaakBerichttekst(Dm(), vsKennisgeving, 101, "", -1, -1);
+  EXPECT_NE(utf8.find("<stuf:administratie>G\xc3\xa9&quot;1&quot;</stuf:administratie>"), std::string::npos) << utf8;
 }
 
 TEST_F(VraagberichtFrame, ParcelKeyByModuleAndWithoutRecord) {
