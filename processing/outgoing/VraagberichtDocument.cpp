@@ -123,9 +123,11 @@ std::string TObjVraagberichtAanbiedenDocument::GeefTitel() { return NaarTekenset
 
 std::string TObjVraagberichtAanbiedenDocument::GeefDoctypeUitInstelling(const std::string& typenaam) {
   if (typenaam.empty()) return {};
+  // Upper-cased as the settings lookup does it, so that the server's upper()
+  // and this one agree.
   return GeefTekstUitSql("select DVSTRING from TBINITIALISATIE where upper(DVSECTIE) = " +
-                         QuoteSqlText(AnsiUpperCase("PXDoctype")) +
-                         " and upper(DVITEM) = " + QuoteSqlText(AnsiUpperCase(typenaam)));
+                         QuoteSqlText(UpperAscii("PXDoctype")) + " and upper(DVITEM) = " +
+                         QuoteSqlText(UpperAscii(typenaam)));
 }
 
 std::string TObjVraagberichtAanbiedenDocument::GeefVertrouwelijkheid() {
