@@ -303,8 +303,9 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
 
   // The calculated field of the marking's dataset agrees with the path.
   Sql("insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, dvvoorwaardejn, "
-      "dnvoorwaarde, dnvolgnrja, dnvolgnrnee) values (5, 1, 10, 'N', 90, 20, 30), (5, 1, 90, 'T', null, null, "
-      "null), (5, 2, 91, 'F', null, null, null), (5, 1, 11, 'N', 91, 20, 30)");
+      "dnvoorwaarde, dnvolgnrja, dnvolgnrnee, dntermijnja) values (5, 1, 10, 'N', 90, 20, 30, 2.5), "
+      "(5, 1, 90, 'T', null, null, null, null), (5, 2, 91, 'F', null, null, null, null), "
+      "(5, 1, 11, 'N', 91, 20, 30, null)");
   o.dm.HuidigeZaakKey = 5;
   o.dm.HuidigeKeyKolom = "DnKeyOmgVergunningen";
   TClientDataSet& ds = o.dm.QryTstappen;
