@@ -263,6 +263,28 @@ TEST_F(ProceduresTest, AConditionStepDecidesThePathThatIsMarkedAndRecalculated) 
             (std::vector<std::string>{"1002|T|2024-03-02", "1003|F|2024-03-02"}));
 }
 
+TEST_F(ProceduresTest, TheStartAndCarryRulesFollowTheTemplateOrder) {
+  // The items come in answer-column order: 3 ("N") first, taking the start
+  // rule; then 1 (neither T, N nor empty), an ordinary step that never takes
+  // the start rule and so takes the carry rule (1003's date plus its empty
+  // term); then 2 (empty answer column, sorted last), which gets its
+  // deadline from the walk.
+  Procedure(801, 1, "W", "dnkeysoortomgverg", "81");
+  Item(801, 1, "'X'", "2", "5", "'Da'");
+  Item(801, 2, "null", "3", "5", "'Da'");
+  Item(801, 3, "'N'", "null", "null", "null");
+  Sql("update tbprocitems set dnvolgnrja = null where dnkeyprocedures = 801 and dnvolgnr = 2");
+  Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (8, '2024-03-01')");
+  TOmgeving o(Database(), 14);
+  o.procedures.VoegProceduresToe(8, 81, 56, EncodeDate(2024, 3, 1), "");
+  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 8),
+            (std::vector<std::string>{
+                "1001|801|2024-03-01 00:00|-|-|N|1002|1002|5.00|Da|5.00|Da|FF|T|F|-",
+                "1002|801|2024-03-06 00:00|-|-|N|-|1003|5.00|Da|5.00|Da|FF|T|F|-",
+                "1003|801|2024-03-01 00:00|2024-03-01|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
+            }));
+}
+
 TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
   Sql("insert into tbchecklistnaam (dnkey, dvnaam) values (601, 'C')");
   Sql("insert into tbkopproccheck (dnkeyprocedure, dnkeychecklistnaam) values (401, 601)");
