@@ -32,24 +32,8 @@ psql_run -d "$(pg TAVA_PG_TEMPLATE)" -c "create database lumo template $(pg TAVA
 psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
 
 cmake --install "$build" --prefix "$work/srv" >/dev/null
-cat > "$work/srv/TAVA.INI" <<INI
-[TavaServer]
-ListenAddress=127.0.0.1
-Port=0
-[Log]
-Level=0
-[WebServices]
-Lm_RoreZUR_VSK=1
-[Lm_RoreZUR_VSK]
-Omschrijving=Benchmark
-Dll=Lm_RoreZUR_VSK.so
-Driver=PGS
-Host=127.0.0.1
-Port=$(pg TAVA_PG_PORT)
-Database=lumo
-User=$(pg TAVA_PG_USER)
-Password=$(printf '%s' "$PGPASSWORD" | "$work/srv/tava-encipher")
-INI
+"$build/tests/support/tava-ini" "$work/srv" --server ListenAddress=127.0.0.1 --server Port=0 --log Level=0 \
+  --service Lm_RoreZUR_VSK --description Benchmark --dll Lm_RoreZUR_VSK.so --cluster "$state" --database lumo
 (cd "$work/srv" && exec ./tavaserver > "$work/server.out" 2>&1) &
 server_pid=$!
 for _ in $(seq 100); do grep -q "listening on" "$work/server.out" && break; sleep 0.05; done

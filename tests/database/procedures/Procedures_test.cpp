@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../TestDatabase.h"
 #include "DataModule.h"
+#include "TestDatabase.h"
 #include "ToepOp.h"
 #include "Version.h"
 
