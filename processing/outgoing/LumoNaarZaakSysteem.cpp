@@ -1,0 +1,391 @@
+#include "outgoing/LumoNaarZaakSysteem.h"
+
+#include <charconv>
+
+#include "Antwoordbericht.h"
+#include "BerichtBestanden.h"
+#include "DataFuncties.h"
+#include "DataModule.h"
+#include "KoppelingWebservice.h"
+#include "RequestContext.h"
+#include "Rtl.h"
+#include "Tekenset.h"
+#include "ToepOp.h"
+#include "VerstuurBericht.h"
+#include "outgoing/VraagberichtIdentificatie.h"
+#include "outgoing/VraagberichtNieuweZaak.h"
+
+namespace {
+
+constexpr const char* kBron = "TObjLumoNaarZaakSysteem";
+
+std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
+
+// The module and key of the first related case column that is not NULL.
+struct TGerelateerd {
+  const char* Kolom;
+  int Module;
+};
+
+}  // namespace
+
+TObjLumoNaarZaakSysteem::TObjLumoNaarZaakSysteem(TRequestContext& context) : context_(context) {}
+
+TObjLumoNaarZaakSysteem::~TObjLumoNaarZaakSysteem() = default;
+
+std::uint8_t TObjLumoNaarZaakSysteem::BepaalZaaksoort(const std::string& module) {
+  if (AnsiSameText(module, "IT")) return zsInspectietraject;
+  if (AnsiSameText(module, "H")) return zsHandhaving;
+  if (AnsiSameText(module, "W")) return zsOmgevingsvergunning;
+  if (AnsiSameText(module, "E")) return zsMilieuvergunning;
+  if (AnsiSameText(module, "K")) return zsKlacht;
+  if (AnsiSameText(module, "O")) return zsOverigeVergunning;
+  return zsGeen;
+}
+
+std::int32_t TObjLumoNaarZaakSysteem::LeesSleutel(const std::string& tekst) {
+  std::string_view getal = TrimView(tekst);
+  if (!getal.empty() && getal.front() == '+') {
+    getal.remove_prefix(1);
+    if (!getal.empty() && getal.front() == '-') return -1;
+  }
+  std::int32_t waarde = -1;
+  const char* eind = getal.data() + getal.size();
+  const auto [rest, fout] = std::from_chars(getal.data(), eind, waarde, 10);
+  if (getal.empty() || fout != std::errc() || rest != eind) return -1;
+  return waarde;
+}
+
+void TObjLumoNaarZaakSysteem::Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& sectie,
+                                           const std::string& charset, bool lvoModus) {
+  TObjAanvraagTag::Initialiseer(dataModule, context_);
+  FSectie = sectie;
+  FCharset = charset;
+  FLvoModus = lvoModus ? 1 : 0;
+  FElement = element;
+
+  const auto aan = [&](const char* item) {
+    return AnsiSameText(dataModule.LeesInitialisatie(sectie, item, "L").AlsTekst(), "T");
+  };
+  context_.BewaarBerichten = aan("SaveBericht");
+  FTestAntwoord = aan("LoadBericht");
+  FMethode1 = dataModule.LeesInitialisatie(sectie, "Methode", "N1").AlsGeheel() == 1;
+  FVerzendwijze = vsKennisgeving;
+
+  if (context_.BewaarBerichten && element != nullptr) {
+    element->LineBreaks = false;  // the document is saved on one line
+    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanLumoNaarTava, *context_.Clock), element->AsString(),
+                  dataModule.GeefMapSaveBericht());
+  }
+  LeesBericht();
+
+  TToepOp& toepOp = context_.ToepOp;
+  toepOp.Module = TToepOp::LetterNaarModule(FModule);
+  toepOp.SubModule = 0;
+  if (toepOp.Module == 7) {
+    toepOp.SubModule = 2;
+  } else if (toepOp.Module == 13) {
+    toepOp.Module = 7;
+    toepOp.SubModule = 1;
+  }
+}
+
+void TObjLumoNaarZaakSysteem::LeesBericht() {
+  FZaakKey = FKlachtKey = FInspectieKey = FDocumentKey = -1;
+  const std::string module = ItemTekst(FElement, "module");
+  FZaaksoort = BepaalZaaksoort(module);
+  const std::int32_t sleutel = LeesSleutel(ItemTekst(FElement, "sleutel"));
+  if (FZaaksoort == zsInspectietraject) {
+    FInspectieKey = sleutel;
+    ZoekInspectieZaak();
+  } else if (FZaaksoort == zsKlacht) {
+    FKlachtKey = sleutel;
+    ZoekKlachtZaak();
+  } else {
+    FModule = module;
+    const std::string actie = ItemTekst(FElement, "actie");
+    if (AnsiSameText(actie, "D") || AnsiSameText(actie, "B")) {
+      FDocumentKey = sleutel;
+    } else {
+      FZaakKey = sleutel;
+    }
+  }
+  FStatus = ItemTekst(FElement, "status");
+  FInhoud = ItemTekst(FElement, "inhoud");
+  FDmsZaakcode = ItemTekst(FElement, "dmszaakcode");
+  FIntZaakcode = ItemTekst(FElement, "intzaakcode");
+}
+
+namespace {
+
+// Reads the first related case of a row into module letter and case key.
+void ZoekGerelateerdeZaak(TClientDataSet& werk, const std::string& sql, std::initializer_list<TGerelateerd> kolommen,
+                          const TToepOp& toepOp, std::string& module, std::int32_t& zaakKey) {
+  module.clear();
+  zaakKey = -1;
+  OpenQuery(werk, sql);
+  TSluitAltijd sluit(werk);
+  if (IsLeeg(werk)) return;
+  for (const TGerelateerd& g : kolommen) {
+    TField* veld = werk.FindField(g.Kolom);
+    if (veld == nullptr || veld->IsNull()) continue;
+    module = toepOp.ModuleNaarLetter(g.Module);
+    zaakKey = veld->AsInteger();
+    return;
+  }
+}
+
+}  // namespace
+
+void TObjLumoNaarZaakSysteem::ZoekInspectieZaak() {
+  ZoekGerelateerdeZaak(*FWerkDataset, "select * from TbInspecties  where DnKey = " + Decimaal(FInspectieKey),
+                       {{"DnKeyBouwVergunningen", 1},
+                        {"DnKeyHandhavingen", 3},
+                        {"DnKeyHorecaVergunningen", 4},
+                        {"DnKeyMilInrichtingen", 13},
+                        {"DnKeyOmgVergunningen", 14},
+                        {"DnKeyOvVergunningen", 2}},
+                       context_.ToepOp, FModule, FZaakKey);
+}
+
+void TObjLumoNaarZaakSysteem::ZoekKlachtZaak() {
+  ZoekGerelateerdeZaak(*FWerkDataset, "select * from TbKlachten  where DnKey = " + Decimaal(FKlachtKey),
+                       {{"DnKeyHorecaVergunningen", 4}, {"DnKeyMilInrichtingen", 13}}, context_.ToepOp, FModule,
+                       FZaakKey);
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefOntvangstadres(std::uint8_t berichtsoort) {
+  const char* item = "Ontvangstadres";
+  switch (berichtsoort) {
+    case vsLk01:
+      item = "Ontvangstadres_Asynchroon";
+      break;
+    case vsDi02:
+      item = "Ontvangstadres_VrijeBerichten";
+      break;
+    case vsLv01:
+      item = "Ontvangstadres_BeantwoordVraag";
+      break;
+    default:
+      break;
+  }
+  return FDataModule->LeesInitialisatie(FSectie, item, "S").AlsTekst();
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefSoapAction(const std::string& item) {
+  return FDataModule->LeesInitialisatie(FSectie, item, "S").AlsTekst();
+}
+
+std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const std::string& soapAction,
+                                              const std::string& adres) {
+  std::string antwoord;
+  if (adres.empty()) return antwoord;
+  const bool proxy = AnsiSameText(FDataModule->LeesInitialisatie(FSectie, "Proxy", "L").AlsTekst(), "T");
+  const bool certificaat = FDataModule->LeesInitialisatie(FSectie, "Https", "N2").AlsGeheel() == 2;
+  if (FTestAntwoord) {
+    return Trim(LeesBerichtBestand(FDataModule->GeefMapSaveBericht(), std::string(AntwoordBerichtBestand)));
+  }
+  std::string fout;
+  VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord);
+  if (context_.BewaarBerichten) {
+    const std::string map = FDataModule->GeefMapSaveBericht();
+    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
+    if (!fout.empty()) {
+      BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), fout, map);
+    }
+  }
+  FTransportFout = fout;
+  return antwoord;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string& antwoord,
+                                                               std::uint8_t berichtsoort) {
+  TObjAntwoordbericht lezer;
+  if (antwoord.empty()) {
+    if (FTransportFout.empty()) return vrGeenAntwoord;
+    return lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
+  }
+  // A reply in UTF-8 is read as the system's own single-byte text, like a
+  // request.
+  const TVerwerkingsResultaat resultaat =
+      lezer.LeesAntwoord(HeeftUtf8Declaratie(antwoord) ? Utf8NaarWindows1252(antwoord) : antwoord);
+  switch (berichtsoort) {
+    case vsKennisgeving:
+      if (!FMethode1) FMelding = lezer.FMelding;
+      break;
+    case vsDi02:
+      FGegenereerdeIdentificatie = lezer.FIdentificatie;
+      break;
+    case vsLv01:
+      FIntZaakcode = lezer.FIdentificatie;
+      break;
+    default:
+      break;
+  }
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerIdentificatie(std::uint8_t objectSoort) {
+  const std::string tekst = MaakIdentificatieBericht(objectSoort);
+  if (tekst.empty()) return vrGeaccepteerd;
+  const std::string item = "HTTPSoapAction_genereer" + GeefIdentificatieSoort(objectSoort) + "Identificatie_Di02";
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction(item), GeefOntvangstadres(vsDi02));
+  return VerwerkAntwoord(antwoord, vsDi02);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VraagLangeZaakcode() {
+  const std::string tekst = MaakLangeZaakcodeBericht();
+  if (tekst.empty()) return vrGeaccepteerd;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_zakLv01"), GeefOntvangstadres(vsLv01));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLv01);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  if (FIntZaakcode.empty()) return vrFout;
+  return SchrijfIntZaakcode(FDmsZaakcode, FIntZaakcode);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::SchrijfIntZaakcode(const std::string& kort, const std::string& lang) {
+  TClientDataSet& werk = *FWerkDataset;
+  const auto sleutel = [&](const std::string& sql) {
+    const std::string waarde = GeefStringUitSql(werk, sql, "");
+    return waarde.empty() ? std::int64_t{-1} : std::int64_t{LeesSleutel(waarde)};
+  };
+  std::string sql;
+  // The inspection route: the document's visit, its inspection and that
+  // inspection's short code.
+  const std::int64_t bezoek =
+      sleutel("select dnkeyinspbezoeken from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey));
+  if (bezoek != -1) {
+    const std::int64_t inspectie =
+        sleutel("select dnkeyinspecties from TbInspBezoeken where dnkey = " + Decimaal(bezoek));
+    if (inspectie != -1 &&
+        AnsiSameText(GeefStringUitSql(werk, "select dvdmszaakcode from TbInspecties where dnkey = " + Decimaal(inspectie), ""),
+                     kort)) {
+      sql = "update TbInspecties set DVINTZAAKCODE = :code where dnkey = " + Decimaal(inspectie);
+    }
+  }
+  // Otherwise the case route: the document's case in the current module.
+  if (sql.empty()) {
+    const int module = context_.ToepOp.Module;
+    const int subModule = context_.ToepOp.SubModule;
+    const std::string keyKolom = TToepOp::GeefKeyKolom(module, subModule);
+    const std::string tabel = TToepOp::GeefTabel(module, subModule);
+    const std::string dmsKolom = TToepOp::GeefDmsKolom(module);
+    if (keyKolom.empty() || tabel.empty() || dmsKolom.empty()) return vrFout;
+    const std::int64_t zaak =
+        sleutel("select " + keyKolom + " from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey));
+    if (zaak == -1) return vrFout;
+    const std::string code =
+        GeefStringUitSql(werk, "select " + dmsKolom + " from " + tabel + " where DnKey = " + Decimaal(zaak), "");
+    if (!AnsiSameText(code, kort)) return vrFout;
+    sql = "update " + tabel + " set DVINTZAAKCODE = :code where dnkey = " + Decimaal(zaak);
+  }
+  int aantal = 0;
+  MeldSchrijffout("DVINTZAAKCODE", VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, lang));
+  return vrGeaccepteerd;
+}
+
+void TObjLumoNaarZaakSysteem::BewaarUitgaandBericht(const std::string& tekst) {
+  if (!context_.BewaarBerichten || tekst.empty()) return;
+  BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanTavaNaarZaak, *context_.Clock), tekst,
+                FDataModule->GeefMapSaveBericht());
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakNieuweZaakBericht() {
+  if (FZaaksoort == zsKlacht) {
+    FTransportFout = "Geen bericht: een klacht krijgt geen nieuwe-zaakbericht";
+    return {};
+  }
+  std::unique_ptr<TObjVraagberichtNieuweZaak> composer =
+      FZaaksoort == zsInspectietraject ? std::make_unique<TObjVraagberichtNieuweInspectie>(context_)
+                                       : std::make_unique<TObjVraagberichtNieuweZaak>(context_);
+  composer->ZetIdentificatie(FGegenereerdeIdentificatie);
+  const std::string tekst = composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, "", FInspectieKey, FKlachtKey);
+  if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() { return {}; }
+std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() { return {}; }
+std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() { return {}; }
+
+std::string TObjLumoNaarZaakSysteem::MaakIdentificatieBericht(std::uint8_t objectSoort) {
+  TObjVraagberichtGenereerIdentificatie composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsDi02, objectSoort);
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakLangeZaakcodeBericht() {
+  TObjVraagberichtLangeZaakcode composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLv01, FDmsZaakcode);
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefZaakcode() const {
+  if (FMethode1) return FGegenereerdeIdentificatie;
+  return FMelding.empty() ? std::string("In afwachting") : FMelding;
+}
+
+void TObjLumoNaarZaakSysteem::MeldSchrijffout(const std::string& wat, const std::string& fout) const {
+  if (fout.empty()) return;
+  const TLogSink& log = FDataModule->LogSink();
+  if (log) log(1, kBron, "Schrijven van " + wat + " mislukt: " + fout);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::Ontbreekt(const std::string& wat) {
+  FTransportFout = VerwerkingOntbreekt(wat);
+  return vrFout;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
+  std::string soapActionItem = "HTTPSoapAction_zakLk02";
+  FVerzendwijze = vsKennisgeving;
+  if (FMethode1) {
+    if (!FDataModule->DbVanaf314) {
+      // Methode 1 needs the internal case code of version 3.1.4: the case is
+      // accepted without a message, as it always was.
+      FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+      return vrGeaccepteerd;
+    }
+    FVerzendwijze = vsLk01;
+    soapActionItem = "HTTPSoapAction_zakLk01";
+    const TVerwerkingsResultaat identificatie = GenereerIdentificatie(0);
+    // Without an identification of the case system no zakLk01 goes out.
+    if (identificatie != vrGeaccepteerd) return identificatie;
+    if (FGegenereerdeIdentificatie.empty()) {
+      FTransportFout = "Geen zaakidentificatie ontvangen op genereerZaakIdentificatie_Di02";
+      return vrFout;
+    }
+  }
+
+  const std::string tekst = MaakNieuweZaakBericht();
+  if (tekst.empty()) return vrFout;
+
+  const std::string antwoord =
+      Verstuur(tekst, GeefSoapAction(soapActionItem), GeefOntvangstadres(FVerzendwijze));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, FVerzendwijze);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+
+  const std::string code = GeefZaakcode();
+  if (FInspectieKey != -1) {
+    MeldSchrijffout("de zaakcodes van inspectie " + Decimaal(FInspectieKey),
+                    ZetInspectieZaakcodes(FInspectieKey, code, FGegenereerdeIdentificatie, FMethode1));
+  } else {
+    MeldSchrijffout("de zaakcodes van zaak " + Decimaal(FZaakKey),
+                    ZetZaakcodes(FZaakKey, code, FGegenereerdeIdentificatie, FMethode1));
+  }
+  return resultaat;
+}
+
+// The case change, document and barcode messages are composed by composers
+// that are not part of this build yet: these actions answer with a fault and
+// name what they lack.
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::WijzigZaak() { return Ontbreekt("TObjLumoNaarZaakSysteem.WijzigZaak"); }
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
+  return Ontbreekt("TObjLumoNaarZaakSysteem.AanbiedenDocument");
+}
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
+  return Ontbreekt("TObjLumoNaarZaakSysteem.AanvragenBarcode");
+}
