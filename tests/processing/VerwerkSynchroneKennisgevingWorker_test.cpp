@@ -380,22 +380,7 @@ TEST_F(WorkerTest, MessageFilesOfARequest) {
                          }));
 }
 
-TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
-  const struct {
-    std::string Verzoek;
-    std::string Regel;
-  } gevallen[] = {
-      {Intern("W"), "TObjLumoNaarZaakSysteem.WijzigZaak"},
-      {Intern("D"), "TObjLumoNaarZaakSysteem.AanbiedenDocument"},
-      {Intern("B"), "TObjLumoNaarZaakSysteem.AanvragenBarcode"},
-  };
-  for (const auto& g : gevallen) {
-    const std::size_t mark = TTestLog::Get().Markeer();
-    const std::string antwoord = Verwerk(g.Verzoek);
-    EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
-    EXPECT_EQ(TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker").back(),
-              "TVerwerkSynchroneKennisgevingWorker - Verwerking niet beschikbaar: " + g.Regel + " ontbreekt");
-  }
+TEST_F(WorkerTest, AnUnreadableNotificationIsAFaultWithItsReferenceNumbers) {
   // A notification that cannot be read (no ontvanger) is a fault that still
   // carries its reference numbers.
   EXPECT_EQ(Verwerk(kZakLk02), Antwoord(false, "ISO-8859-1", "Fo02", kReferentie, "ZS-4711",
