@@ -241,7 +241,8 @@ int TObjVergunning::ZoekSleutel(const std::string& tabel, const std::string& kol
 }
 
 bool TObjVergunning::SleutelBestaat(const std::string& tabel, int key) {
-  return key != -1 && FDataModule->RecordBestaat("select dnkey from " + tabel + " where DnKey = " + std::to_string(key));
+  return key != -1 &&
+         FDataModule->RecordBestaat("select dnkey from " + tabel + " where DnKey = " + std::to_string(key));
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +272,9 @@ void TObjVergunning::ZetBestaandeDmsCode(int key, const std::string& identificat
 }
 
 std::string TObjVergunning::GeefDmsCode() const {
-  const std::string& code = !LangeIdentificatie ? Identificatie : !DmsZaakCode.empty() ? DmsZaakCode : IdentificatieCode;
+  const std::string& code = !LangeIdentificatie    ? Identificatie
+                            : !DmsZaakCode.empty() ? DmsZaakCode
+                                                   : IdentificatieCode;
   return code.substr(0, MaxZaakcodeLengte);
 }
 

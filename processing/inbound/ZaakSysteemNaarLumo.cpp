@@ -281,10 +281,11 @@ bool ZoekZaakOpCode(TClientDataSet& dataSet, std::uint8_t zaakSoort, const char*
   TSluitAltijd sluit(dataSet);
   const bool eigenTabel = zaakSoort == zsInspectietraject || zaakSoort == zsKlacht;
   const std::string sql =
-      eigenTabel ? "select dnkey, DvIntZaakCode, DvDmsZaakcode from " + ZoekTabel(zaakSoort) + " where " + kolom +
-                       " = " + QuoteSqlText(code)
-                 : "select dnkeyModule as DnKey, DvModule, DvIntZaakCode, DvDmsZaakcode from VwFrmAlleAanvragen  where " +
-                       std::string(kolom) + " = " + QuoteSqlText(code);
+      eigenTabel
+          ? "select dnkey, DvIntZaakCode, DvDmsZaakcode from " + ZoekTabel(zaakSoort) + " where " + kolom + " = " +
+                QuoteSqlText(code)
+          : "select dnkeyModule as DnKey, DvModule, DvIntZaakCode, DvDmsZaakcode from VwFrmAlleAanvragen  where " +
+                std::string(kolom) + " = " + QuoteSqlText(code);
   if (!OpenQuery(dataSet, sql)) return false;
   zaak.Aantal = dataSet.RecordCount();
   if (zaak.Aantal != 1) return zaak.Aantal > 0;
@@ -345,7 +346,7 @@ void TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
   if (module != 14 || olo.empty()) return;
   // A permit stored with an empty OLO number ('' where the first database
   // kept NULL) counts as one without.
-  FDataModule->VoerSqlUit("UPDATE TbOmgVergunning SET dvlvoaanvraagnr  = " + QuoteSqlText(olo.substr(0, kMaxOloNummer)) +
-                          " where dnkey = " + std::to_string(key) +
+  FDataModule->VoerSqlUit("UPDATE TbOmgVergunning SET dvlvoaanvraagnr  = " +
+                          QuoteSqlText(olo.substr(0, kMaxOloNummer)) + " where dnkey = " + std::to_string(key) +
                           " and (dvlvoaanvraagnr is null or dvlvoaanvraagnr = '')");
 }

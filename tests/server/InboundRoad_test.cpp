@@ -27,14 +27,8 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
     Database().Sql(
         "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
         "('Koppeling ZAAK', 'Charset', 'UTF-8'), ('Koppeling ZAAK', 'ZaakTypeKlacht', 'ZT-KL')");
-    TTavaIni ini;
-    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
-    ini.Log = {"Level=7", "Bestand=" + dir + "tava.log", "MapOloZaakBenBezig=" + dir};
-    TWebService dienst = Database().WebService();
-    dienst.Omschrijving = "Inkomend";
-    dienst.Dll = "Lm_RoreZUR_VSK.so";
-    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
-    ini.Schrijf(dir);
+    TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "tava.log", "MapOloZaakBenBezig=" + dir})
+        .Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {

@@ -15,14 +15,9 @@ namespace {
 constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 
 TTavaIni IniFor(const std::string& dir, TWebService dienst) {
-  TTavaIni ini;
-  ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
-  ini.Log = {"Level=7", "Bestand=" + dir + "log/tava.log", "MapSaveBericht=" + dir + "berichten",
-             "MapOloZaakBenBezig=" + dir + "bezig"};
-  dienst.Omschrijving = "Proef";
-  dienst.Dll = "Lm_RoreZUR_VSK.so";
-  ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
-  return ini;
+  return TTavaIni::EenModule(std::move(dienst),
+                             {"Level=7", "Bestand=" + dir + "log/tava.log", "MapSaveBericht=" + dir + "berichten",
+                              "MapOloZaakBenBezig=" + dir + "bezig"});
 }
 
 std::string ZakLk02(const std::string& referentie) {

@@ -28,6 +28,16 @@ TWebService TTavaIni::ZonderDatabase() {
   return dienst;
 }
 
+TTavaIni TTavaIni::EenModule(TWebService dienst, std::vector<std::string> log) {
+  TTavaIni ini;
+  ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
+  ini.Log = std::move(log);
+  dienst.Omschrijving = "Proef";
+  dienst.Dll = "Lm_RoreZUR_VSK.so";
+  ini.Diensten.emplace_back("Lm_RoreZUR_VSK", std::move(dienst));
+  return ini;
+}
+
 std::string TTavaIni::Text() const {
   std::string text;
   if (!Commentaar.empty()) text += "; " + Commentaar + "\n";

@@ -24,6 +24,9 @@ struct TTavaIni {
 
   // A PostgreSQL coupling to 127.0.0.1 port 1, where no database answers.
   static TWebService ZonderDatabase();
+  // The installed server on 127.0.0.1 with a free port, the [Log] lines, and
+  // the module Lm_RoreZUR_VSK as its one web service with the coupling.
+  static TTavaIni EenModule(TWebService dienst, std::vector<std::string> log);
 
   std::string Text() const;
   // Writes folder/TAVA.INI, readable by its owner only; the file's path.

@@ -60,8 +60,8 @@ TEST_F(AanvraagTagDbTest, CodesGoToTheCurrentModulesTableCutAndBound) {
 }
 
 TEST_F(AanvraagTagDbTest, InspectionCodes) {
-  const int key =
-      std::stoi(Database().Sql("insert into tbinspecties (dvdmszaakcode) values (null) returning dnkey").Rows[0][0].Text);
+  const int key = std::stoi(
+      Database().Sql("insert into tbinspecties (dvdmszaakcode) values (null) returning dnkey").Rows[0][0].Text);
   tag_.ZetInspectieZaakcodes(key, "INS-1", "I", false);
   EXPECT_EQ(Rij("select dvdmszaakcode, dvintzaakcode from tbinspecties where dnkey = " + std::to_string(key)),
             "INS-1|<null>|");

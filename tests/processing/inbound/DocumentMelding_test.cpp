@@ -33,7 +33,8 @@ class DocumentMeldingTest : public TDatabaseSuite<DocumentMeldingTest> {
     auto tekst = [](const std::string& t) { return t.empty() ? std::string("null") : "'" + t + "'"; };
     return std::stoi(Database()
                          .Sql("insert into tbcorrespondentie (dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
-                              "values (" + tekst(intCode) + ", " + tekst(dmsCode) + ", 'oude link', 'OUD') returning dnkey")
+                              "values (" +
+                              tekst(intCode) + ", " + tekst(dmsCode) + ", 'oude link', 'OUD') returning dnkey")
                          .Rows[0][0]
                          .Text);
   }

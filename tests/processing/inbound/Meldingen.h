@@ -24,7 +24,8 @@ struct TZakLk02 {
   std::string Xml() const {
     std::string object = "<ZKN:object StUF:entiteittype=\"ZAK\" StUF:verwerkingssoort=\"T\">";
     for (const auto& [bron, kenmerk] : Kenmerken) {
-      object += "<ZKN:kenmerk><ZKN:kenmerk>" + kenmerk + "</ZKN:kenmerk><ZKN:bron>" + bron + "</ZKN:bron></ZKN:kenmerk>";
+      object +=
+          "<ZKN:kenmerk><ZKN:kenmerk>" + kenmerk + "</ZKN:kenmerk><ZKN:bron>" + bron + "</ZKN:bron></ZKN:kenmerk>";
     }
     object += "<ZKN:identificatie>" + Identificatie + "</ZKN:identificatie><ZKN:omschrijving>" + Omschrijving +
               "</ZKN:omschrijving><ZKN:startdatum>" + Startdatum + "</ZKN:startdatum>" + Inhoud +

@@ -220,8 +220,8 @@ TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
       // A complaint never takes a permit's key, nor a permit a complaint's.
       {"complaint, letter W", "x_" + v + "_W", "ZT-KL", false,
        "select dvdmszaakcode from tbomgvergunning where dnkey = " + v, "EK-1|"},
-      {"permit, letter K", "x_" + k + "_K", "ZT-OMV-REG", false, "select dvdmszaakcode from tbklachten where dnkey = " + k,
-       "EK-3|"},
+      {"permit, letter K", "x_" + k + "_K", "ZT-OMV-REG", false,
+       "select dvdmszaakcode from tbklachten where dnkey = " + k, "EK-3|"},
       {"unknown letter", "x_" + v + "_E", "ZT-OMV-REG", false, "", ""},
       {"one underscore", v + "_W", "ZT-OMV-REG", false, "", ""},
       {"key no number", "x_1 or 1=1_W", "ZT-OMV-REG", false, "", ""},
