@@ -26,14 +26,9 @@ class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
     InstallInto(dir);
     folder_->MakeFolder("log");
     folder_->MakeFolder("bezig");
-    TTavaIni ini;
-    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
-    ini.Log = {"Level=4", "Bestand=" + dir + "log/tava.log", "MapOloZaakBenBezig=" + dir + "bezig"};
-    TWebService dienst = Database().WebService();
-    dienst.Omschrijving = "Proef";
-    dienst.Dll = "Lm_RoreZUR_VSK.so";
-    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
-    ini.Schrijf(dir);
+    TTavaIni::EenModule(Database().WebService(),
+                        {"Level=4", "Bestand=" + dir + "log/tava.log", "MapOloZaakBenBezig=" + dir + "bezig"})
+        .Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {
