@@ -45,11 +45,14 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
   FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
 }
 
-TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(const std::string& requestText) {
+TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText) {
   FBericht = requestText;
-  const std::string tekst = HeeftUtf8Declaratie(requestText) ? Utf8NaarWindows1252(requestText) : requestText;
   FParser = std::make_unique<TVoskParser>();
-  FParser->SetXML(VerwijderPrefixen(tekst));
+  if (HeeftUtf8Declaratie(requestText)) {
+    FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(requestText)));
+  } else {
+    FParser->SetXML(VerwijderPrefixen(requestText));
+  }
 
   TXMLItem& root = FParser->Parser().Root();
   FElement = nullptr;

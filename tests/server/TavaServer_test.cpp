@@ -37,7 +37,7 @@ class TavaServerTest : public ::testing::Test {
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
     fs::remove(dir + "TAVA.INI");
-    folder_->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\nMaxBodySize=" + std::to_string(BodyCap) +
+    folder_->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\nBodyTimeout=2\nMaxBodySize=" + std::to_string(BodyCap) +
                                    "\n[Log]\nLevel=4\nBestand=" + dir +
                                    "tava.log\n[WebServices]\nZaak=1\n[Zaak]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\n");
     server_ = new ServerProcess(dir);
@@ -187,21 +187,65 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   EXPECT_EQ(ProefCount(), before + 1);  // only the count itself reached the worker
 }
 
-TEST_F(TavaServerTest, MalformedRequestsGet400) {
-  const char* requests[] = {
-      "GARBAGE\r\n\r\n",
-      "GET /Lm_Proef/x HTTP/1.1\r\nHost a\r\n\r\n",
-      "POST /Lm_Proef/x HTTP/1.1\r\nContent-Length: abc\r\n\r\n",
-      "GET Lm_Proef/x HTTP/1.1\r\nHost: a\r\n\r\n",
-      "GET /Lm_Proef/%zz HTTP/1.1\r\nHost: a\r\n\r\n",
-      "GET /Lm_Proef/%00 HTTP/1.1\r\nHost: a\r\n\r\n",
+TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {
+  const int before = ProefCount();
+  const struct {
+    const char* raw;
+    int status;
+  } requests[] = {
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET /Lm_Proef/x HTTP/1.1\r\nHost a\r\n\r\n", 400},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nContent-Length: abc\r\n\r\n", 400},
+      {"GET Lm_Proef/x HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"GET /Lm_Proef/%zz HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"GET /Lm_Proef/%00 HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      // HTTP/1.1 needs exactly one Host.
+      {"GET /Lm_RoreZUR_VSK/wsdl/IVerwerkSynchroneKennisgevingService HTTP/1.1\r\n\r\n", 400},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nHost: b\r\nContent-Length: 1\r\n\r\nx", 400},
+      // Transfer codings other than chunked alone.
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\nabc", 501},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       501},
   };
-  for (const char* raw : requests) {
+  for (const auto& request : requests) {
     HttpClient client(server_->Port());
-    client.SendRaw(raw);
-    EXPECT_EQ(client.Read().Status, 400) << raw;
+    client.SendRaw(request.raw);
+    EXPECT_EQ(client.Read().Status, request.status) << request.raw;
+    EXPECT_TRUE(client.ClosedByServer()) << request.raw;
   }
-  EXPECT_EQ(Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
+  EXPECT_EQ(ProefCount(), before + 1);  // none reached the worker
+  // HTTP/1.0 has no Host to give.
+  HttpClient old(server_->Port());
+  old.SendRaw("GET /Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.Read().Body, "Welcome to ardvel webservices");
+}
+
+TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
+  const int before = ProefCount();
+  // More slow clients than a module has places, each with a part of its body.
+  std::vector<std::unique_ptr<HttpClient>> slow;
+  for (int i = 0; i < 34; ++i) {
+    slow.push_back(std::make_unique<HttpClient>(server_->Port()));
+    slow.back()->SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 2000000\r\n\r\n" +
+                         std::string(70000, 's'));
+  }
+  // Meanwhile every other request is served.
+  EXPECT_EQ(Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
+  // A byte now and then does not stretch the body's time (2 seconds here).
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+    try {
+      slow.front()->SendRaw("t");
+    } catch (const std::exception&) {
+      break;  // refused and closed
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  for (auto& client : slow) {
+    EXPECT_EQ(client->Read().Status, 408);
+    EXPECT_TRUE(client->ClosedByServer());
+  }
+  EXPECT_EQ(ProefCount(), before + 2);  // no slow body reached the worker
 }
 
 TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {
