@@ -9,6 +9,7 @@
 #include "TextUtils.h"
 #include "ToepOp.h"
 #include "Version.h"
+#include "procedures/Procedures.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TFrmDataModule::TFrmDataModule(const TClock& clock, std::shared_ptr<const TtpvCo
   for (const auto& veld : stappen) QryTstappen.AddPersistentField(veld.Naam, veld.Soort, veld.Breedte);
   QryTstappen.AddCalculatedField("Volgende", kGeheel);
   QryTstappen.AddCalculatedField("CalcImage", kGeheel);
+  QryTstappen.OnCalcFields = [this](TClientDataSet& dataSet) { QryTermijnStCalcFields(dataSet); };
 
   DataModuleCreate();
 }
@@ -133,6 +135,7 @@ TFrmDataModule::~TFrmDataModule() { DataModuleDestroy(); }
 void TFrmDataModule::DataModuleCreate() {
   // CmdTemp works on ConLumo through the data module's session.
   HuidigeZaakKey = -1;
+  HuidigeKeyKolom.clear();
   DbVanaf314 = false;
   DbVanaf316 = false;
 }
@@ -233,6 +236,25 @@ void TFrmDataModule::TblProcItemsFilterRecord(TClientDataSet& dataSet, bool& acc
 
 void TFrmDataModule::TblCheckItemsBeheerFilterRecord(TClientDataSet& dataSet, bool& accept) {
   accept = FilterOpVervaldatum(dataSet);
+}
+
+void TFrmDataModule::QryTermijnStCalcFields(TClientDataSet& dataSet) {
+  TField* volgende = dataSet.FindField("Volgende");
+  if (volgende == nullptr) return;
+  const TStap stap = LeesStap(dataSet);
+  std::optional<std::string> antwoord;
+  if (stap.Voorwaarde && !HuidigeKeyKolom.empty()) {
+    std::string sql = "select DVVOORWAARDEJN from TbTermijnBewStappen where " + HuidigeKeyKolom + " = " +
+                      std::to_string(HuidigeZaakKey);
+    if (stap.Procedure) sql += " and DNKEYORGPROCEDURE = " + std::to_string(*stap.Procedure);
+    sql += " and DVVOORWAARDEJN <> 'N' and DNVOLGNR = " + std::to_string(*stap.Voorwaarde);
+    Qry2Temp.Close();
+    Qry2Temp.SetCommandText(sql);
+    Qry2Temp.Open();
+    TSluitAltijd sluit(Qry2Temp);
+    if (!IsLeeg(Qry2Temp) && !Qry2Temp.Fields(0).IsNull()) antwoord = Qry2Temp.Fields(0).AsString();
+  }
+  volgende->SetAsInteger(VolgendeUitAntwoord(stap, antwoord));
 }
 
 // ---------------------------------------------------------------------------
@@ -366,6 +388,33 @@ void TFrmDataModule::VerversEnZoek(TClientDataSet& dataSet, double key) {
   } catch (const std::exception&) {
     // The dataset stays as the failure left it.
   }
+}
+
+bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
+                                     const std::vector<std::pair<std::string, TDbValue>>& waarden) {
+  try {
+    TDbConnection& connection = session_.Connection();
+    std::string sql = "update " + tabel + " set ";
+    std::vector<TDbValue> values;
+    bool eerste = true;
+    for (const auto& [kolom, waarde] : waarden) {
+      if (!eerste) sql += ", ";
+      eerste = false;
+      if (waarde.Null) {
+        sql += kolom + " = null";
+      } else {
+        values.push_back(waarde);
+        sql += kolom + " = " + connection.ParameterMarker(values.size());
+      }
+    }
+    values.push_back(TDbValue::FromInteger(sleutel));
+    sql += " where DNKEY = " + connection.ParameterMarker(values.size());
+    if (connection.Run(sql, values).RowsAffected > 0) return true;
+  } catch (const EDatabaseError&) {
+    // Reported below, as a failed write-back is.
+  }
+  SchrijfLog(log_, 1, "Update van dataset " + QuoteSqlText(dataSetNaam) + " mislukt! (1 fouten)");
+  return false;
 }
 
 bool TFrmDataModule::DatabaseVersieMinimaal(std::string_view versie) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -85,6 +86,9 @@ class TFrmDataModule {
 
   // Key of the case whose deadline steps are handled; -1 for none.
   std::int32_t HuidigeZaakKey = -1;
+  // That case's key column in the step table (the current module's, from
+  // the request's module map); empty for none.
+  std::string HuidigeKeyKolom;
   // The database version is at least 3.1.4 / 3.1.6 (set by the input check).
   bool DbVanaf314 = false;
   bool DbVanaf316 = false;
@@ -121,6 +125,10 @@ class TFrmDataModule {
   void TabelnaamKleineLetters(TClientDataSet& dataSet);
   void TblProcItemsFilterRecord(TClientDataSet& dataSet, bool& accept);
   void TblCheckItemsBeheerFilterRecord(TClientDataSet& dataSet, bool& accept);
+  // The calculated field Volgende of a step row: the successor that the
+  // answer of its condition step (of the same procedure, looked up through
+  // Qry2Temp) selects. An error of the lookup passes to the caller.
+  void QryTermijnStCalcFields(TClientDataSet& dataSet);
 
   // The settings lookup in TBINITIALISATIE by section and item (compared
   // upper-cased) as type S, L, N1, N2, D or I (any case). Without a row: "",
@@ -148,6 +156,12 @@ class TFrmDataModule {
   bool RecordBestaat(const std::string& sql);
   // The statement changed a row; false when it changed none or failed.
   bool VoerSqlUit(const std::string& sql);
+  // Writes the given columns of the table's row whose DNKEY is the key, at
+  // once, every value bound. A failed write, also one that finds no row, is
+  // logged at level 1 as a failed write-back of the dataset named
+  // ("Update van dataset 'X' mislukt! (1 fouten)") and not raised.
+  bool BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
+                       const std::vector<std::pair<std::string, TDbValue>>& waarden);
   // Reopens the dataset and returns to the row with that DnKey (0: the
   // current row's), else to the first row. Errors are swallowed.
   void VerversEnZoek(TClientDataSet& dataSet, double key);

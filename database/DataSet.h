@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,141 +15,9 @@
 #include "ConnectionAlgemeen.h"
 #include "DbConnection.h"
 #include "DbTypes.h"
-
-class TClientDataSet;
-
-// A statement parameter, bound by name.
-class TParam {
- public:
-  explicit TParam(std::string name) : name_(std::move(name)) {}
-
-  const std::string& Name() const { return name_; }
-  bool Assigned() const { return assigned_; }
-  const TDbValue& Value() const { return value_; }
-
-  void SetAsString(std::string_view text);
-  void SetAsInteger(std::int64_t number);
-  void SetAsFloat(double number);
-  void SetAsDateTime(TDateTime value);
-  void SetValue(const TDbValue& value);
-  // NULL, of the given type.
-  void Clear(TFieldType type = TFieldType::String);
-
- private:
-  std::string name_;
-  TDbValue value_;
-  bool assigned_ = false;
-};
-
-class TParams {
- public:
-  std::size_t Count() const { return items_.size(); }
-  TParam& operator[](std::size_t index);
-  const TParam& operator[](std::size_t index) const;
-  TParam* FindParam(std::string_view name);
-  const TParam* FindParam(std::string_view name) const;
-  // Raises EDatabaseError "Parameter 'X' not found".
-  TParam& ParamByName(std::string_view name);
-  // Replaces the list by the parameters of a statement text.
-  void ParseFrom(std::string_view sql);
-  void Clear() { items_.clear(); }
-
- private:
-  std::vector<TParam> items_;
-};
-
-// What the datasets of one data module share: the connection, its vendor,
-// the log, and the keys of this data module's own inserts.
-class TDbSession {
- public:
-  TDbSession() = default;
-  TDbSession(TDbConnection* connection, TDatabaseType type, TLogSink log = {})
-      : connection_(connection), type_(type), log_(std::move(log)) {}
-
-  void Attach(TDbConnection* connection, TDatabaseType type) {
-    connection_ = connection;
-    type_ = type;
-    keyColumns_.clear();
-  }
-  bool HasConnection() const { return connection_ != nullptr; }
-  // Raises EDatabaseError when there is none.
-  TDbConnection& Connection() const;
-  TDatabaseType DatabaseType() const { return type_; }
-  const TLogSink& Log() const { return log_; }
-  void SetLog(TLogSink log) { log_ = std::move(log); }
-
-  // Runs a statement whose ":name" parameters take their values from params.
-  // An INSERT into a table with a DNKEY column returns the new key, which is
-  // remembered for the table. Raises EDatabaseError on failure.
-  TDbResult Execute(const std::string& sql, const TParams& params);
-  // Runs an INSERT with positional values and remembers the new key of a
-  // table with a DNKEY column (0 when the insert failed).
-  TDbResult ExecuteInsert(const std::string& table, const std::string& sql, const std::vector<TDbValue>& values);
-
-  // The key of this data module's last insert into the table: 0 after a
-  // failed insert; none when it inserted nothing there.
-  std::optional<int> LastInsertKey(std::string_view table) const;
-  void RememberInsertKey(std::string_view table, int key);
-
-  // Whether the table has a column of that name (asked once per table).
-  bool TableHasColumn(const std::string& table, std::string_view column);
-
- private:
-  TDbConnection* connection_ = nullptr;
-  TDatabaseType type_ = TDatabaseType::Onbekend;
-  TLogSink log_;
-  std::map<std::string, int> lastKeys_;
-  std::map<std::string, std::vector<std::string>> keyColumns_;
-};
-
-enum class TFieldKind { Data, Calculated };
-
-// One column of a client dataset. Reading a NULL gives "", 0 or date 0.
-class TField {
- public:
-  TField(TClientDataSet* owner, std::size_t index, std::string name, TFieldType type, int size, TFieldKind kind)
-      : owner_(owner), index_(index), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
-
-  const std::string& FieldName() const { return name_; }
-  TFieldType DataType() const { return type_; }
-  // Characters of a text field with a width, else 0.
-  int Size() const { return size_; }
-  TFieldKind FieldKind() const { return kind_; }
-  std::size_t Index() const { return index_; }
-
-  bool Required = false;
-  bool ReadOnly = false;
-
-  bool IsNull() const;
-  const TDbValue& Value() const;
-  std::string AsString() const;
-  int AsInteger() const;
-  std::int64_t AsLargeInt() const;
-  double AsFloat() const;
-  TDateTime AsDateTime() const;
-  bool AsBoolean() const;
-
-  // Setting needs the dataset in edit or insert mode (or, for a calculated
-  // field, in its calculation). A text longer than a text field's width is
-  // cut to the width.
-  void SetAsString(std::string_view text);
-  void SetAsInteger(std::int64_t number);
-  void SetAsFloat(double number);
-  void SetAsDateTime(TDateTime value);
-  void SetAsBoolean(bool value);
-  void SetValue(const TDbValue& value);
-  void Clear();
-
- private:
-  void Store(TDbValue value);
-
-  TClientDataSet* owner_;
-  std::size_t index_;
-  std::string name_;
-  TFieldType type_;
-  int size_;
-  TFieldKind kind_;
-};
+#include "dataset/Field.h"
+#include "dataset/Params.h"
+#include "dataset/Session.h"
 
 enum class TDataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -287,10 +154,6 @@ class TClientDataSet {
   std::vector<TDbValue>* calculating_ = nullptr;       // row under OnCalcFields
   std::uint64_t changeOrder_ = 0;
 };
-
-// A value read from the server as the type of the field that holds it;
-// raises EDatabaseError "Type mismatch for field ..." where none fits.
-TDbValue AsFieldType(TDbValue value, const TField& field);
 
 // The SQL dataset of the data module, for statements.
 class TSQLDataSet : public TClientDataSet {

@@ -10,6 +10,7 @@
 #include "StufNamespaces.h"
 #include "Tekenset.h"
 #include "VerwerkSynchroneKennisgevingService.h"
+#include "XmlParam.h"
 
 namespace {
 
@@ -23,18 +24,10 @@ void LogBericht(std::initializer_list<std::string_view> lines) {
   if (Log().Level() < BerichtNiveau) return;
   for (const std::string_view line : lines) Log().Write(BerichtNiveau, Source, line);
 }
-constexpr std::string_view ModuleNaam = "Lm_RoreZUR_VSK";
 
 // Path info equal to prefix or continuing it after a "/" or any other
 // character, without regard to case.
 bool PathStartsWith(const std::string& path, std::string_view prefix) { return AnsiStartsText(prefix, path); }
-
-void AddParam(TXMLItem* item, std::string_view name, std::string_view value) {
-  std::string line(name);
-  line += '=';
-  line += value;
-  item->Params().Add(std::move(line));
-}
 
 // The interface name of a path info "/wsdl/NAME"; empty for "/wsdl" alone.
 std::string WsdlInterfaceName(const std::string& path) {
@@ -213,89 +206,4 @@ std::string TWebModule1::StreamNaarTekst(TStream& stream) {
   }
   text.resize(done);
   return text;
-}
-
-// --- the service description --------------------------------------------------
-
-std::string TWebModule1::BouwWsdl(const std::string& intfName) {
-  namespace ns = StufNamespace;
-  TVoskParser parser;
-  parser.Parser().SetCrLfInAsString(false);
-  parser.Parser().Encoding = "UTF-8";
-  TXMLItem* root = parser.NewRoot("definitions");
-  AddParam(root, "xmlns", ns::Wsdl11);
-  AddParam(root, "xmlns:StUF", ns::Stuf0301);
-  AddParam(root, "xmlns:ZKN", ns::Zkn0310);
-  AddParam(root, "xmlns:soap", ns::Wsdl11SoapBinding);
-  AddParam(root, "xmlns:wsi", ns::WsiConformanceClaim);
-  AddParam(root, "xmlns:xs", ns::XmlSchema2001);
-  AddParam(root, "name", "StUF-ZKN0310");
-  AddParam(root, "targetNamespace", ns::Zkn0310);
-
-  parser.AddItem(root, "types");
-  const std::pair<std::string_view, std::string_view> messages[] = {
-      {"edcLk02", "ZKN:edcLk02"}, {"zakLk02", "ZKN:zakLk02"}, {"Bv02", "StUF:Bv02Bericht"}, {"Fo02", "StUF:Fo02Bericht"}};
-  for (const auto& [name, element] : messages) {
-    TXMLItem* message = parser.AddItem(root, "message");
-    AddParam(message, "name", name);
-    TXMLItem* part = parser.AddItem(message, "part");
-    AddParam(part, "name", "body");
-    AddParam(part, "element", element);
-  }
-
-  BouwPortType(parser, root);
-  BouwBinding(parser, root);
-  BouwService(parser, root, intfName);
-  return parser.GetXML();
-}
-
-void TWebModule1::BouwPortType(TVoskParser& parser, TXMLItem* root) {
-  TXMLItem* portType = parser.AddItem(root, "portType");
-  AddParam(portType, "name", "VerwerkSynchroneKennisgeving");
-  AddParam(portType, "xmlns:soap", StufNamespace::Wsdl11SoapBinding);
-  for (const std::string_view naam : {"zakLk02", "edcLk02"}) {
-    TXMLItem* operation = parser.AddItem(portType, "operation");
-    AddParam(operation, "name", naam);
-    AddParam(parser.AddItem(operation, "input"), "message", "ZKN:" + std::string(naam));
-    AddParam(parser.AddItem(operation, "output"), "message", "StUF:Bv02");
-    TXMLItem* fault = parser.AddItem(operation, "fault");
-    AddParam(fault, "name", "fout");
-    AddParam(fault, "message", "StUF:Fo02");
-  }
-}
-
-void TWebModule1::BouwBinding(TVoskParser& parser, TXMLItem* root) {
-  TXMLItem* binding = parser.AddItem(root, "binding");
-  AddParam(binding, "name", "SOAPVerwerkSynchroneKennisgeving");
-  AddParam(binding, "type", "ZKN:VerwerkSynchroneKennisgeving");
-  AddParam(binding, "xmlns:soap", StufNamespace::Wsdl11SoapBinding);
-  TXMLItem* soapBinding = parser.AddItem(binding, "soap:binding");
-  AddParam(soapBinding, "style", "document");
-  AddParam(soapBinding, "transport", StufNamespace::SoapOverHttp);
-  BouwBindingOperatie(parser, binding, "zakLk02");
-  BouwBindingOperatie(parser, binding, "edcLk02");
-}
-
-void TWebModule1::BouwBindingOperatie(TVoskParser& parser, TXMLItem* binding, const std::string& naam) {
-  TXMLItem* operation = parser.AddItem(binding, "operation");
-  AddParam(operation, "name", naam);
-  AddParam(parser.AddItem(operation, "soap:operation"), "soapAction",
-           std::string(StufNamespace::Zkn0310) + "/" + naam);
-  AddParam(parser.AddItem(parser.AddItem(operation, "input"), "soap:body"), "use", "literal");
-  AddParam(parser.AddItem(parser.AddItem(operation, "output"), "soap:body"), "use", "literal");
-  TXMLItem* fault = parser.AddItem(operation, "fault");
-  AddParam(fault, "name", "fout");
-  TXMLItem* soapFault = parser.AddItem(fault, "soap:fault");
-  AddParam(soapFault, "name", "fout");
-  AddParam(soapFault, "use", "literal");
-}
-
-void TWebModule1::BouwService(TVoskParser& parser, TXMLItem* root, const std::string& intfName) {
-  TXMLItem* service = parser.AddItem(root, "service");
-  AddParam(service, "name", "VerwerkSynchroneKennisgeving");
-  TXMLItem* port = parser.AddItem(service, "port");
-  AddParam(port, "name", "VerwerkSynchroneKennisgeving");
-  AddParam(port, "binding", "ZKN:SOAPVerwerkSynchroneKennisgeving");
-  AddParam(parser.AddItem(port, "soap:address"), "location",
-           FBaseUrl + "/" + std::string(ModuleNaam) + "/soap/" + intfName);
 }

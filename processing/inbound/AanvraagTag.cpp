@@ -1,0 +1,71 @@
+#include "inbound/AanvraagTag.h"
+
+#include "DataFuncties.h"
+#include "DataModule.h"
+#include "RequestContext.h"
+#include "ToepOp.h"
+
+namespace {
+
+std::string Eerste40(const std::string& code) { return code.substr(0, MaxZaakcodeLengte); }
+
+// Runs one code update with the code bound to its one parameter; the
+// outcome is not used.
+void VoerCodeUpdateUit(TFrmDataModule& dataModule, const std::string& sql, int key, const std::string& code) {
+  int aantal = 0;
+  VoerSqlUitMetParameter(dataModule.CmdTemp, sql + std::to_string(key), aantal, code);
+}
+
+}  // namespace
+
+void TObjAanvraagTag::Initialiseer(TFrmDataModule& dataModule, TRequestContext& context) {
+  FDataModule = &dataModule;
+  FWerkDataset = &dataModule.TblTbWorker;
+  FContext = &context;
+}
+
+std::string TObjAanvraagTag::GeefTabel(int zaakSoort, int module) {
+  if (zaakSoort == zsInspectietraject) return "tbinspecties";
+  if (zaakSoort == zsKlacht) return "tbklachten";
+  switch (module) {
+    case 2: return "TbOvVergunningen";
+    case 3: return "Tbhandhavingen";
+    case 7: return "TbMilVergunningen";
+    case 14: return "TbOmgVergunning";
+    default: return {};
+  }
+}
+
+std::string TObjAanvraagTag::GeefDmsKolom(int zaakSoort, int module) {
+  if (zaakSoort == zsInspectietraject || zaakSoort == zsKlacht) return "dvdmszaakcode";
+  return TToepOp::GeefDmsKolom(module);
+}
+
+void TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode,
+                                   bool metIntCode) {
+  std::string tabel;
+  std::string dmsKolom;
+  switch (FContext->ToepOp.Module) {
+    case 2: tabel = "TbOvVergunningen", dmsKolom = "DVDMSCODE"; break;
+    case 3: tabel = "TbHandhavingen", dmsKolom = "DVDMSCODE"; break;
+    case 7: tabel = "TbMilVergunningen", dmsKolom = "DVDMSCODE"; break;
+    case 14: tabel = "TbOmgVergunning", dmsKolom = "DVDMSZAAKCODE"; break;
+    default: return;
+  }
+  VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = ", zaakKey,
+                    Eerste40(dmsCode));
+  if (metIntCode) {
+    VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = ", zaakKey,
+                      Eerste40(intCode));
+  }
+}
+
+void TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode, const std::string& intCode,
+                                            bool metIntCode) {
+  VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = ", inspectieKey,
+                    Eerste40(dmsCode));
+  if (metIntCode) {
+    VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = ", inspectieKey,
+                      Eerste40(intCode));
+  }
+}
