@@ -42,6 +42,7 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
   FWerkDataset = &dataModule.TblTbWorker;
   FLogTekst.clear();
   FCharset = dataModule.GeefCharset(std::string(kSectieZaak));
+  FCharsetZaak = FCharset;
   FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
 }
 
@@ -103,7 +104,11 @@ std::string TObjAanvraagBericht::GeefSectie(TBerichtSoort soort) {
 }
 
 std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
-  return FDataModule == nullptr ? std::string("ISO-8859-1") : FDataModule->GeefCharset(GeefSectie(soort));
+  if (FDataModule == nullptr) return "ISO-8859-1";
+  const std::string sectie = GeefSectie(soort);
+  // The case section's charset was read at the set-up of this request.
+  if (FCharsetZaak && sectie == kSectieZaak) return *FCharsetZaak;
+  return FDataModule->GeefCharset(sectie);
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {

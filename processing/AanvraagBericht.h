@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,7 @@ class TObjAanvraagBericht {
   std::string FFoutcode;
   std::string FFoutomschrijving;
   std::string FCharset = "ISO-8859-1";
+  std::optional<std::string> FCharsetZaak;  // the case section's, read by Initialiseer
   bool FLvoModus = false;
   std::string FReferentienummer;
   std::string FCrossRefnummer;
