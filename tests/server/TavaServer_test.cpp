@@ -36,6 +36,7 @@ class TavaServerTest : public ::testing::Test {
     fs::copy_file(dir + "WebServices/Lm_RoreZUR_VSK.so", dir + "WebServices/Lm_Kopie.so");
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
+    fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
     fs::remove(dir + "TAVA.INI");
     folder_->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\nBodyTimeout=2\nMaxBodySize=" + std::to_string(BodyCap) +
                                    "\n[Log]\nLevel=4\nBestand=" + dir +
@@ -131,6 +132,19 @@ TEST_F(TavaServerTest, BodyReachesTheWorkerWhole) {
   request += "0\r\n\r\n";
   client.SendRaw(request);
   EXPECT_EQ(client.Read().Body, Fnv(chunked));
+}
+
+TEST_F(TavaServerTest, TheModuleGetsTheWholeBodyAndItsEnd) {
+  // Of any size and coding, the body is all in the block; asked for more,
+  // the read callback gives the end of the body.
+  EXPECT_EQ(Send("POST", "/Lm_Body/x", "abc").Body, "total=3 available=3 read=1 size=0");
+  EXPECT_EQ(Send("POST", "/Lm_Body/x", std::string(300000, 'b')).Body,
+            "total=300000 available=300000 read=1 size=0");
+  EXPECT_EQ(Send("GET", "/Lm_Body/x").Body, "total=0 available=0 read=1 size=0");
+  HttpClient client(server_->Port());
+  client.SendRaw("POST /Lm_Body/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+  EXPECT_EQ(client.Read().Body, "total=5 available=5 read=1 size=0");
 }
 
 TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
