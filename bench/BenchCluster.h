@@ -14,7 +14,7 @@ class TBenchCluster {
   TBenchCluster() {
     const char* given = std::getenv("TAVA_PG_STATE");
     if (given != nullptr && std::filesystem::exists(given)) return;
-    state_ = TAVA_PG_STATE_FILE;
+    state_ = BENCH_PG_STATE_FILE;
     const std::string start = "TAVA_SCHEMA='" + std::string(TAVA_SCHEMA_FILE) + "' '" + TAVA_SOURCE_DIR +
                               "/scripts/pg-start.sh' '" + state_ + "' >/dev/null";
     if (std::system(start.c_str()) != 0) throw std::runtime_error("cannot start the test cluster");

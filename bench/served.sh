@@ -32,25 +32,13 @@ served_start() {
 
   cmake --install "$build" --prefix "$work/srv" >/dev/null
   mkdir -p "$work/srv/log"
-  cat > "$work/srv/TAVA.INI" <<INI
-[TavaServer]
-ListenAddress=127.0.0.1
-Port=0
-[Log]
-Level=$level
-Bestand=$work/srv/log/tava.log
-[WebServices]
-Lm_RoreZUR_VSK=1
-[Lm_RoreZUR_VSK]
-Omschrijving=Benchmark
-Dll=Lm_RoreZUR_VSK.so
-Driver=PGS
-Host=127.0.0.1
-Port=$(pg TAVA_PG_PORT)
-Database=lumo
-User=$(pg TAVA_PG_USER)
-Password=$(printf '%s' "$PGPASSWORD" | "$work/srv/tava-encipher")
-INI
+  # The settings are written by the tool of this checkout's build, also when
+  # an older build is measured.
+  local ini_tool=$served_top/build/tests/support/tava-ini
+  [ -x "$ini_tool" ] || ini_tool=$build/tests/support/tava-ini
+  "$ini_tool" "$work/srv" --server ListenAddress=127.0.0.1 --server Port=0 \
+    --log Level="$level" --log Bestand="$work/srv/log/tava.log" \
+    --service Lm_RoreZUR_VSK --description Benchmark --dll Lm_RoreZUR_VSK.so --cluster "$state" --database lumo
   (cd "$work/srv" && exec ./tavaserver > "$work/server.out" 2>&1) &
   server_pid=$!
   for _ in $(seq 100); do grep -q "listening on" "$work/server.out" && break; sleep 0.05; done

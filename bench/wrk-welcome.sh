@@ -20,13 +20,7 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --install "$build" --prefix "$work" > /dev/null
-cat > "$work/TAVA.INI" <<INI
-[TavaServer]
-ListenAddress=127.0.0.1
-Port=0
-[Log]
-Level=0
-INI
+"$build/tests/support/tava-ini" "$work" --server ListenAddress=127.0.0.1 --server Port=0 --log Level=0
 
 "$work/tavaserver" > "$work/server.out" 2>&1 &
 pids+=($!)

@@ -43,34 +43,12 @@ psql_run() { PGPASSWORD=$pg_password "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h 
 psql_run -d "$pg_template" -c "create database lumo template $pg_template" >/dev/null
 psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
 
-password_hex=$(printf '%s' "$pg_password" | "$run/tava-encipher")
 umask 077
-cat >"$run/TAVA.INI" <<INI
-; Written by scripts/run.sh for a local demonstration.
-[TavaServer]
-ListenAddress=127.0.0.1
-Port=$port
-WebServicesMap=WebServices
-
-[Log]
-Level=7
-Bestand=$run/log/tava.log
-MapSaveBericht=$run/berichten
-MapOloZaakBenBezig=$run/bezig
-
-[WebServices]
-Lm_RoreZUR_VSK=1
-
-[Lm_RoreZUR_VSK]
-Omschrijving=Zaakkoppeling StUF-ZKN (demonstratie)
-Dll=Lm_RoreZUR_VSK.so
-Driver=PGS
-Host=$pg_host
-Port=$pg_port
-Database=lumo
-User=$pg_user
-Password=$password_hex
-INI
+"$top/build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
+  --server ListenAddress=127.0.0.1 --server "Port=$port" --server WebServicesMap=WebServices \
+  --log Level=7 --log "Bestand=$run/log/tava.log" --log "MapSaveBericht=$run/berichten" --log "MapOloZaakBenBezig=$run/bezig" \
+  --service Lm_RoreZUR_VSK --description "Zaakkoppeling StUF-ZKN (demonstratie)" --dll Lm_RoreZUR_VSK.so \
+  --cluster "$state" --database lumo
 
 (cd "$run" && exec ./tavaserver) &
 server_pid=$!

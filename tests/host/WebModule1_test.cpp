@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../foundation/TempFolder.h"
+#include "TempFolder.h"
 #include "Configuratie.h"
 #include "FakeControlBlock.h"
 #include "WebApplication.h"

@@ -14,6 +14,7 @@
 #include "Crypt.h"
 #include "LoopbackPeer.h"
 #include "ModulePath.h"
+#include "TavaIni.h"
 #include "TempFolder.h"
 
 namespace {
@@ -454,8 +455,13 @@ TEST(WebserviceVOSK, PassPhraseComesFromTheRunningModulesWebService) {
   TExeMap exe;
   const std::string module = ExtractFileName(OwnModuleFileName());
   exe.Map.Write("WebServices/" + module + ".so", "module");
-  exe.Map.Write("TAVA.INI", "[WebServices]\nLink=1\n[Link]\nOmschrijving=Link\nDll=" + module +
-                                ".so\nCertificaatWachtwoord=" + Encrypt(TTestCertificaten::PassPhrase) + "\n");
+  TTavaIni ini;
+  TWebService link;
+  link.Omschrijving = "Link";
+  link.Dll = module + ".so";
+  link.CertificaatWachtwoord = Encrypt(TTestCertificaten::PassPhrase);
+  ini.Diensten.emplace_back("Link", link);
+  ini.Schrijf(exe.Map.Path());
   Configuratie().SetExePath(exe.Map.Path());
   ASSERT_TRUE(Configuratie().Load("TAVA.INI"));
 

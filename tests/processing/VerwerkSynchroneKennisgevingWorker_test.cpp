@@ -130,7 +130,7 @@ class WorkerTest : public TDatabaseSuite<WorkerTest> {
     berichten_ = exe_.Path() + "Berichten/";
     std::filesystem::create_directories(berichten_);
     exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), "MapSaveBericht=" + berichten_ + "\r\n");
+    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), {"MapSaveBericht=" + berichten_});
     houder_ = exe_.Houder();
   }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ModulePath.h"
 #include "ModuleVersie.h"
 #include "WorkerSupport.h"
@@ -151,23 +153,21 @@ TEST(WorkerAlgemeenFunctiesTest, VersionEmbeddedInTheModuleFile) {
   EXPECT_EQ(DllNaam(), ExtractFileName(OwnModuleFileName()));
 
   TempFolder map;
-  const std::string ander = map.Write("ander.so", std::string("xxTAVA-VERSION:\0TAVA-VERSION:2.5.1\0yy", 38));
-  const struct {
-    std::string Bestand;
-    std::string Versie;
-  } gevallen[] = {
-      {ander, "2.5.1"},
-      {map.Write("leeg.so", ""), ""},
-      {map.Write("zonder.so", "TAVA-VERSION: 1"), ""},
-      {map.Path() + "ontbreekt.so", ""},
-      {map.Path(), ""},
-      {"", ""},
+  const std::string gevallen[] = {
+      map.Write("leeg.so", ""),
+      map.Write("tekst.so", std::string("TAVA-VERSION:2.5.1\0", 19)),  // text, not a version section
+      map.Path() + "ontbreekt.so",
+      map.Path(),
+      "",
   };
-  for (const auto& g : gevallen) EXPECT_EQ(BestandsVersie(g.Bestand), g.Versie) << g.Bestand;
+  for (const std::string& bestand : gevallen) EXPECT_EQ(BestandsVersie(bestand), "") << bestand;
 
   // A changed file is read again.
-  map.Write("ander.so", std::string("TAVA-VERSION:2.6\0", 17));
-  EXPECT_EQ(BestandsVersie(ander), "2.6");
+  const std::string ander = map.Path() + "ander.so";
+  std::filesystem::copy_file(OwnModuleFileName(), ander);
+  EXPECT_EQ(BestandsVersie(ander), ModuleVersie());
+  map.Write("ander.so", "geen module meer");
+  EXPECT_EQ(BestandsVersie(ander), "");
 }
 
 TEST(WorkerAlgemeenFunctiesTest, SchoneTekst) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../foundation/TempFolder.h"
+#include "TempFolder.h"
 
 namespace {
 

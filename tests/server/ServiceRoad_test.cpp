@@ -6,20 +6,23 @@
 #include <filesystem>
 #include <regex>
 
-#include "Crypt.h"
 #include "ServerProcess.h"
+#include "TavaIni.h"
 #include "TestDatabase.h"
 
 namespace {
 
 constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 
-std::string IniFor(const std::string& dir, const std::string& database) {
-  return "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n"
-         "[Log]\nLevel=7\nBestand=" + dir + "log/tava.log\nMapSaveBericht=" + dir + "berichten\n"
-         "MapOloZaakBenBezig=" + dir + "bezig\n"
-         "[WebServices]\nLm_RoreZUR_VSK=1\n"
-         "[Lm_RoreZUR_VSK]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\n" + database;
+TTavaIni IniFor(const std::string& dir, TWebService dienst) {
+  TTavaIni ini;
+  ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
+  ini.Log = {"Level=7", "Bestand=" + dir + "log/tava.log", "MapSaveBericht=" + dir + "berichten",
+             "MapOloZaakBenBezig=" + dir + "bezig"};
+  dienst.Omschrijving = "Proef";
+  dienst.Dll = "Lm_RoreZUR_VSK.so";
+  ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
+  return ini;
 }
 
 std::string ZakLk02(const std::string& referentie) {
@@ -56,13 +59,10 @@ class ServiceRoadTest : public TDatabaseSuite<ServiceRoadTest> {
     folder_->MakeFolder("log");
     folder_->MakeFolder("berichten");
     folder_->MakeFolder("bezig");
-    const TTestCluster& cluster = TTestCluster::Get();
     Database().Sql(
         "insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values "
         "('Koppeling ZAAK', 'Charset', 'ISO-8859-1', 'F'), ('Koppeling ZAAK', 'SaveBericht', null, 'T')");
-    folder_->Write("TAVA.INI", IniFor(dir, "Driver=PGS\nHost=127.0.0.1\nPort=" + std::to_string(cluster.Port) +
-                                               "\nDatabase=" + Database().Name() + "\nUser=" + cluster.User +
-                                               "\nPassword=" + Encrypt(cluster.Password) + "\n"));
+    IniFor(dir, Database().WebService()).Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {
@@ -183,8 +183,7 @@ TEST(ServiceRoadFaults, NoDatabaseOrNoSettingsStillGiveAFaultAnswer) {
   TempFolder down;
   InstallInto(down.Path());
   down.MakeFolder("log");
-  down.Write("TAVA.INI", IniFor(down.Path(), "Driver=PGS\nHost=127.0.0.1\nPort=1\nDatabase=lumo\nUser=u\n"
-                                              "Password=" + Encrypt("p") + "\n"));
+  IniFor(down.Path(), TTavaIni::ZonderDatabase()).Schrijf(down.Path());
   TempFolder none;
   InstallInto(none.Path());
   std::filesystem::remove(none.Path() + "TAVA.INI");

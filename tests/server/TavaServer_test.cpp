@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ServerProcess.h"
+#include "TavaIni.h"
 
 namespace {
 
@@ -38,9 +39,14 @@ class TavaServerTest : public ::testing::Test {
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
     fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
     fs::remove(dir + "TAVA.INI");
-    folder_->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\nBodyTimeout=2\nMaxBodySize=" + std::to_string(BodyCap) +
-                                   "\n[Log]\nLevel=4\nBestand=" + dir +
-                                   "tava.log\n[WebServices]\nZaak=1\n[Zaak]\nOmschrijving=Proef\nDll=Lm_RoreZUR_VSK.so\n");
+    TTavaIni ini;
+    ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap), "BodyTimeout=2"};
+    ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
+    TWebService zaak;
+    zaak.Omschrijving = "Proef";
+    zaak.Dll = "Lm_RoreZUR_VSK.so";
+    ini.Diensten.emplace_back("Zaak", zaak);
+    ini.Schrijf(dir);
     server_ = new ServerProcess(dir);
   }
   static void TearDownTestSuite() {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DataModule.h"
-#include "../TestDatabase.h"
+#include "TestDatabase.h"
 #include "ToepOp.h"
 #include "Version.h"
 #include "procedures/Procedures.h"

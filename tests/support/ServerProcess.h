@@ -24,16 +24,13 @@
 #include <thread>
 #include <vector>
 
-#include "../foundation/TempFolder.h"
+#include "TempFolder.h"
 
 extern char** environ;
 
-// Installs the build into folder; throws when the install fails.
-inline void InstallInto(const std::string& folder) {
-  const std::string command = std::string(CMAKE_COMMAND_PATH) + " --install " + BUILD_DIR + " --prefix " + folder +
-                              " > " + folder + "install.out 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("install failed: " + ReadFile(folder + "install.out"));
-}
+// Installs the build into folder (ending in "/"); throws when the install
+// fails.
+void InstallInto(const std::string& folder);
 
 class ServerProcess {
  public:

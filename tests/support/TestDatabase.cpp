@@ -1,7 +1,5 @@
 #include "TestDatabase.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -160,19 +158,3 @@ TDbResult TTestDatabase::Sql(const std::string& sql) const {
   if (!admin_->Connected()) const_cast<TTestDatabase*>(this)->admin_ = ConnectTo(Params());
   return admin_->Run(sql, {});
 }
-
-TSilentServer::TSilentServer() {
-  socket_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(socket_, 8) != 0 || getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (socket_ >= 0) close(socket_);
-    throw std::runtime_error("cannot open a listening socket");
-  }
-  port_ = ntohs(address.sin_port);
-}
-
-TSilentServer::~TSilentServer() { close(socket_); }

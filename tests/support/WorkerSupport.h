@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Configuratie.h"
+#include "TavaIni.h"
 #include "TempFolder.h"
 #include "TestDatabase.h"
 
@@ -34,12 +35,12 @@ class TExeMap {
   const std::string& Path() const { return map_.Path(); }
   // Makes a module file in the web-service folder; its path.
   std::string Module(const std::string& naam, const std::string& inhoud = "module") const;
-  // Writes TAVA.INI with the log at level 7 into the test log, the folders
-  // given, and one web service per module name (those not made with Module
-  // are missing and so not kept) coupled to the database (or to a port
-  // where nothing listens, when database is null).
+  // Writes TAVA.INI with the log at level 7 into the test log and the
+  // further [Log] lines given (the folders), and one web service per module
+  // name (those not made with Module are missing and so not kept) coupled to
+  // the database (or to a port where nothing listens, when database is null).
   void SchrijfIni(const std::vector<std::string>& modules, const TTestDatabase* database,
-                  const std::string& extra = {}) const;
+                  const std::vector<std::string>& log = {}) const;
   // A configuration holder that loads from this folder.
   std::unique_ptr<TConfiguratieHouder> Houder() const;
 

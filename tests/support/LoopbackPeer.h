@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "LoopbackListener.h"
+
 typedef struct ssl_ctx_st SSL_CTX;
 
 // Certificates made once per test process in a temporary folder: a CA, a
@@ -41,7 +43,7 @@ class TLoopbackServer {
   TLoopbackServer(const TLoopbackServer&) = delete;
   TLoopbackServer& operator=(const TLoopbackServer&) = delete;
 
-  int Port() const { return port_; }
+  int Port() const { return listener_.Port(); }
   std::string Url(std::string_view scheme = "http", std::string_view path = "/zaak") const;
 
  protected:
@@ -53,8 +55,7 @@ class TLoopbackServer {
   virtual void Behandel(int socket) = 0;
 
  private:
-  int listen_ = -1;
-  int port_ = 0;
+  TLoopbackListener listener_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

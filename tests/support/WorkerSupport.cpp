@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "Crypt.h"
 #include "Log.h"
 #include "ModulePath.h"
 
@@ -38,21 +37,17 @@ std::string TExeMap::Module(const std::string& naam, const std::string& inhoud) 
 }
 
 void TExeMap::SchrijfIni(const std::vector<std::string>& modules, const TTestDatabase* database,
-                         const std::string& extra) const {
-  std::string ini = "[Log]\r\nLevel=7\r\nBestand=" + TTestLog::Get().Bestand() + "\r\n" + extra + "[WebServices]\r\n";
-  for (std::size_t i = 0; i < modules.size(); ++i) ini += "Dienst" + std::to_string(i) + "=1\r\n";
+                         const std::vector<std::string>& log) const {
+  TTavaIni ini;
+  ini.Log = {"Level=7", "Bestand=" + TTestLog::Get().Bestand()};
+  ini.Log.insert(ini.Log.end(), log.begin(), log.end());
   for (std::size_t i = 0; i < modules.size(); ++i) {
-    ini += "[Dienst" + std::to_string(i) + "]\r\nOmschrijving=Lumo " + modules[i] + "\r\nDll=" + modules[i] +
-           "\r\nDriver=PGS\r\n";
-    if (database != nullptr) {
-      const TWebService w = database->WebService();
-      ini += "Host=" + w.Host + "\r\nPort=" + std::to_string(w.Port) + "\r\nDatabase=" + w.Database +
-             "\r\nUser=" + w.User + "\r\nPassword=" + Encrypt(w.Password) + "\r\n";
-    } else {
-      ini += "Host=127.0.0.1\r\nPort=1\r\nDatabase=lumo\r\nUser=lumo\r\nPassword=" + Encrypt("x") + "\r\n";
-    }
+    TWebService dienst = database != nullptr ? database->WebService() : TTavaIni::ZonderDatabase();
+    dienst.Omschrijving = "Lumo " + modules[i];
+    dienst.Dll = modules[i];
+    ini.Diensten.emplace_back("Dienst" + std::to_string(i), dienst);
   }
-  map_.Write("TAVA.INI", ini);
+  ini.Schrijf(map_.Path());
 }
 
 std::unique_ptr<TConfiguratieHouder> TExeMap::Houder() const {

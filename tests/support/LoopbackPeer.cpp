@@ -286,36 +286,20 @@ const TTestCertificaten& TTestCertificaten::Get() {
   return maker.c;
 }
 
-TLoopbackServer::TLoopbackServer() {
-  std::signal(SIGPIPE, SIG_IGN);
-  listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in adres{};
-  adres.sin_family = AF_INET;
-  adres.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t lengte = sizeof adres;
-  if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&adres), sizeof adres) != 0 ||
-      listen(listen_, 64) != 0 || getsockname(listen_, reinterpret_cast<sockaddr*>(&adres), &lengte) != 0) {
-    if (listen_ >= 0) close(listen_);
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(adres.sin_port);
-}
+TLoopbackServer::TLoopbackServer() { std::signal(SIGPIPE, SIG_IGN); }
 
-TLoopbackServer::~TLoopbackServer() {
-  Stop();
-  if (listen_ >= 0) close(listen_);
-}
+TLoopbackServer::~TLoopbackServer() { Stop(); }
 
 std::string TLoopbackServer::Url(std::string_view scheme, std::string_view path) const {
-  return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return std::string(scheme) + "://127.0.0.1:" + std::to_string(Port()) + std::string(path);
 }
 
 void TLoopbackServer::Start() {
   thread_ = std::thread([this] {
     while (!stop_) {
-      pollfd fd{listen_, POLLIN, 0};
+      pollfd fd{listener_.Socket(), POLLIN, 0};
       if (poll(&fd, 1, 100) <= 0) continue;
-      const int socket = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int socket = accept4(listener_.Socket(), nullptr, nullptr, SOCK_CLOEXEC);
       if (socket < 0) continue;
       Behandel(socket);
       close(socket);

@@ -12,6 +12,7 @@
 #include "ConnectionAlgemeen.h"
 #include "DataSet.h"
 #include "DbConnection.h"
+#include "LoopbackListener.h"
 
 struct TTestCluster {
   std::string SocketDir;
@@ -55,21 +56,6 @@ class TTestDatabase {
  private:
   std::string name_;
   std::unique_ptr<TDbConnection> admin_;
-};
-
-// A TCP port on 127.0.0.1 that accepts connections in the kernel but never
-// speaks: a server that hangs.
-class TSilentServer {
- public:
-  TSilentServer();
-  ~TSilentServer();
-  TSilentServer(const TSilentServer&) = delete;
-  TSilentServer& operator=(const TSilentServer&) = delete;
-  int Port() const { return port_; }
-
- private:
-  int socket_ = -1;
-  int port_ = 0;
 };
 
 // Collects log lines of the database layer.
