@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 5 ? std::atoi(argv[5]) : 31;
   std::vector<double> connect, connectNoProbes, statements;
+  // A first connection, not timed: it loads what a running server has loaded
+  // long before (the crypto library's algorithms for the password exchange).
+  PQfinish(Connect(argv[1], argv[2], argv[3], argv[4], true));
   for (int i = 0; i < rounds; ++i) {
     const Clock::time_point t0 = Clock::now();
     PGconn* conn = Connect(argv[1], argv[2], argv[3], argv[4], true);

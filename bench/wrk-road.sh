@@ -29,18 +29,22 @@ wrk.headers["Content-Type"] = "text/xml; charset=ISO-8859-1"
 LUA
 curl -sf -H 'Content-Type: text/xml' --data-binary "$message" "$url" \
   | grep -q "<stuf:berichtcode>Fo02</stuf:berichtcode>" || { echo "wrk-road: the service does not answer" >&2; exit 1; }
-# One request at a time first: the time of one request alone (median of 31).
-alone_ms=$(for _ in $(seq 31); do
-  curl -s -o /dev/null -w '%{time_total}\n' -H 'Content-Type: text/xml' --data-binary "$message" "$url"
-done | sort -g | awk '{a[NR] = $1 * 1000} END {printf "%.2f", a[int((NR + 1) / 2)]}')
+# One request at a time, each followed by one round of the baseline, so that
+# both see the same machine; the medians of 31 count.
+rounds="$work/rounds.txt"
+for _ in $(seq 31); do
+  alone=$(curl -s -o /dev/null -w '%{time_total}' -H 'Content-Type: text/xml' --data-binary "$message" "$url")
+  base=$("$baseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1)
+  echo "$alone $(awk '{printf "%s ", $2}' <<<"$base")" >> "$rounds"
+done
+median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+alone_ms=$(awk -v s="$(median 1)" 'BEGIN {printf "%.2f", s * 1000}')
+connect_ms=$(median 2)
+bare_ms=$(median 3)
+statements_ms=$(median 4)
 out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
 rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
-
-base=$("$baseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 31)
-connect_ms=$(awk '$1 == "connect" {print $2}' <<<"$base")
-bare_ms=$(awk '$1 == "connect-no-probes" {print $2}' <<<"$base")
-statements_ms=$(awk '$1 == "statements" {print $2}' <<<"$base")
 
 echo "whole road of an unknown message, $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                 $rps"
@@ -50,4 +54,4 @@ awk -v a="$alone_ms" -v c="$connect_ms" -v b="$bare_ms" -v s="$statements_ms" 'B
   road = a - c
   printf "  split of one request: connection %.2f ms, statements (baseline) %.2f ms, the rest %.2f ms\n", c, s, road - s
   printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s
-  printf "  the connection without the encryption probes: %.2f ms (%.2f ms less)\n", b, c - b }'
+  printf "  the connection without the encryption probes (sslmode, gssencmode disable): %.2f ms\n", b }'
