@@ -6,6 +6,8 @@
 // Without TAVA_PG_STATE the program starts a throwaway cluster of its own
 // with scripts/pg-start.sh and removes it at the end.
 #include <benchmark/benchmark.h>
+
+#include "BenchCluster.h"
 #include <libpq-fe.h>
 
 #include <cstdlib>

@@ -10,10 +10,10 @@ namespace {
 std::string Eerste40(const std::string& code) { return code.substr(0, MaxZaakcodeLengte); }
 
 // Runs one code update with the code bound to its one parameter; the
-// outcome is not used.
-void VoerCodeUpdateUit(TFrmDataModule& dataModule, const std::string& sql, int key, const std::string& code) {
+// database's text when it fails, else empty.
+std::string VoerCodeUpdateUit(TFrmDataModule& dataModule, const std::string& sql, int key, const std::string& code) {
   int aantal = 0;
-  VoerSqlUitMetParameter(dataModule.CmdTemp, sql + std::to_string(key), aantal, code);
+  return VoerSqlUitMetParameter(dataModule.CmdTemp, sql + std::to_string(key), aantal, code);
 }
 
 }  // namespace
@@ -41,31 +41,37 @@ std::string TObjAanvraagTag::GeefDmsKolom(int zaakSoort, int module) {
   return TToepOp::GeefDmsKolom(module);
 }
 
-void TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode,
-                                   bool metIntCode) {
+std::string TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode,
+                                          bool metIntCode) {
   std::string tabel;
   std::string dmsKolom;
   switch (FContext->ToepOp.Module) {
     case 2: tabel = "TbOvVergunningen", dmsKolom = "DVDMSCODE"; break;
     case 3: tabel = "TbHandhavingen", dmsKolom = "DVDMSCODE"; break;
-    case 7: tabel = "TbMilVergunningen", dmsKolom = "DVDMSCODE"; break;
+    case 7:
+      tabel = FContext->ToepOp.SubModule == 1 ? "TbMilInrichtingen" : "TbMilVergunningen", dmsKolom = "DVDMSCODE";
+      break;
     case 14: tabel = "TbOmgVergunning", dmsKolom = "DVDMSZAAKCODE"; break;
-    default: return;
+    default: return {};
   }
-  VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = ", zaakKey,
-                    Eerste40(dmsCode));
+  std::string fout = VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = ",
+                                       zaakKey, Eerste40(dmsCode));
   if (metIntCode) {
-    VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = ", zaakKey,
-                      Eerste40(intCode));
+    const std::string intFout = VoerCodeUpdateUit(
+        *FDataModule, "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = ", zaakKey, Eerste40(intCode));
+    if (fout.empty()) fout = intFout;
   }
+  return fout;
 }
 
-void TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode, const std::string& intCode,
-                                            bool metIntCode) {
-  VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = ", inspectieKey,
-                    Eerste40(dmsCode));
+std::string TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode,
+                                                   const std::string& intCode, bool metIntCode) {
+  std::string fout = VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = ",
+                                       inspectieKey, Eerste40(dmsCode));
   if (metIntCode) {
-    VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = ", inspectieKey,
-                      Eerste40(intCode));
+    const std::string intFout = VoerCodeUpdateUit(
+        *FDataModule, "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = ", inspectieKey, Eerste40(intCode));
+    if (fout.empty()) fout = intFout;
   }
+  return fout;
 }

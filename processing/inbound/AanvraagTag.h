@@ -54,12 +54,14 @@ class TObjAanvraagTag {
 
   // Writes the DMS case code (and with metIntCode the internal case code),
   // each cut to 40 characters and bound, into the case row of the current
-  // module (2, 3, 7 or 14; any other module writes nothing). Failures are
-  // not reported.
-  void ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode, bool metIntCode);
+  // module (2, 3, 7 or 14; any other module writes nothing; module 7 with
+  // sub-module 1 is an establishment, whose row is in TbMilInrichtingen).
+  // The result is the database's text of a statement that failed, else
+  // empty; callers that do not report failures may ignore it.
+  std::string ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode, bool metIntCode);
   // The same for an inspection (TbInspecties).
-  void ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode, const std::string& intCode,
-                             bool metIntCode);
+  std::string ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode, const std::string& intCode,
+                                    bool metIntCode);
 
  protected:
   TFrmDataModule* FDataModule = nullptr;    // not owned

@@ -102,25 +102,8 @@ struct TGeval {
 
 std::ostream& operator<<(std::ostream& os, const TGeval& g) { return os << g.Naam; }
 
-TScript Antwoord(int status, std::string body, std::vector<std::string> koppen = {}) {
-  TScript s;
-  s.Status = status;
-  s.Body = std::move(body);
-  s.Koppen = std::move(koppen);
-  return s;
-}
 
-TScript Stil() {
-  TScript s;
-  s.Stil = true;
-  return s;
-}
 
-TScript Groot(std::size_t bytes) {
-  TScript s;
-  s.GroteBody = bytes;
-  return s;
-}
 
 void KorteLimieten(TObjWebserviceVOSK& client, TExeMap&, const std::string&) {
   TLinkLimieten limieten;
@@ -178,49 +161,49 @@ TEST_P(PeerTest, PostsAndReportsAsThePeerAnswers) {
 }
 
 const TGeval kGevallen[] = {
-    {"Ok200DecodesEntities", TPeerSoort::Http, Antwoord(200, "<a>x &lt;y&gt; &quot;z&quot; &amp;amp;<br/>"), false, {},
+    {"Ok200DecodesEntities", TPeerSoort::Http, ScriptAntwoord(200, "<a>x &lt;y&gt; &quot;z&quot; &amp;amp;<br/>"), false, {},
      "<a>x <y> \"z\" &amp;\r\n", "", 1, ""},
-    {"Status500GivesTheFaultBodyAsWritten", TPeerSoort::Http, Antwoord(500, kFault), false, {}, "", kFault, 1, ""},
-    {"Status500EmptyGivesNothing", TPeerSoort::Http, Antwoord(500, ""), false, {}, "", "", 1, ""},
-    {"RedirectIsNotFollowed", TPeerSoort::Http, Antwoord(302, "moved", {"Location: /elders"}), false, {}, "", "moved",
+    {"Status500GivesTheFaultBodyAsWritten", TPeerSoort::Http, ScriptAntwoord(500, kFault), false, {}, "", kFault, 1, ""},
+    {"Status500EmptyGivesNothing", TPeerSoort::Http, ScriptAntwoord(500, ""), false, {}, "", "", 1, ""},
+    {"RedirectIsNotFollowed", TPeerSoort::Http, ScriptAntwoord(302, "moved", {"Location: /elders"}), false, {}, "", "moved",
      1, ""},
-    {"NoContent204", TPeerSoort::Http, Antwoord(204, ""), false, {}, "", "", 1, ""},
-    {"Empty200", TPeerSoort::Http, Antwoord(200, ""), false, {}, "", "", 1, ""},
-    {"OversizedReplyIsRefused", TPeerSoort::Http, Groot(100u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
+    {"NoContent204", TPeerSoort::Http, ScriptAntwoord(204, ""), false, {}, "", "", 1, ""},
+    {"Empty200", TPeerSoort::Http, ScriptAntwoord(200, ""), false, {}, "", "", 1, ""},
+    {"OversizedReplyIsRefused", TPeerSoort::Http, ScriptGroot(100u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
      "groter dan 33554432 bytes"},
-    {"OversizedReplyUnderASmallCap", TPeerSoort::Http, Antwoord(500, std::string(5000, 'f')), false,
+    {"OversizedReplyUnderASmallCap", TPeerSoort::Http, ScriptAntwoord(500, std::string(5000, 'f')), false,
      [](TObjWebserviceVOSK& c, TExeMap&, const std::string&) {
        TLinkLimieten l;
        l.MaxAntwoordBytes = 4096;
        c.ZetLimieten(l);
      },
      "", std::nullopt, 1, "groter dan 4096 bytes"},
-    {"SilentPeerEndsAtTheTimeOut", TPeerSoort::Http, Stil(), false, KorteLimieten, "", std::nullopt, 1, ""},
-    {"NothingListening", TPeerSoort::Niemand, Antwoord(200, "x"), false, {}, "", std::nullopt, 0, ""},
-    {"HttpsWithSystemTrust", TPeerSoort::Https, Antwoord(200, "<ok/>"), false, {}, "<ok/>", "", 1, ""},
-    {"HttpsSchemeInCapitals", TPeerSoort::Https, Antwoord(200, "<ok/>"), false,
+    {"SilentPeerEndsAtTheTimeOut", TPeerSoort::Http, ScriptStil(), false, KorteLimieten, "", std::nullopt, 1, ""},
+    {"NothingListening", TPeerSoort::Niemand, ScriptAntwoord(200, "x"), false, {}, "", std::nullopt, 0, ""},
+    {"HttpsWithSystemTrust", TPeerSoort::Https, ScriptAntwoord(200, "<ok/>"), false, {}, "<ok/>", "", 1, ""},
+    {"HttpsSchemeInCapitals", TPeerSoort::Https, ScriptAntwoord(200, "<ok/>"), false,
      [](TObjWebserviceVOSK& c, TExeMap&, const std::string& url) { c.ZetEindpunt("HTTPS" + url.substr(5), "urn:zkn:zakLk01"); },
      "<ok/>", "", 1, ""},
-    {"HttpsWithClientCertificate", TPeerSoort::HttpsMetClientCert, Antwoord(200, "<ok/>"), true, {}, "<ok/>", "", 1,
+    {"HttpsWithClientCertificate", TPeerSoort::HttpsMetClientCert, ScriptAntwoord(200, "<ok/>"), true, {}, "<ok/>", "", 1,
      ""},
-    {"PeerWantsACertificateThatIsOff", TPeerSoort::HttpsMetClientCert, Antwoord(200, "<ok/>"), false, {}, "",
+    {"PeerWantsACertificateThatIsOff", TPeerSoort::HttpsMetClientCert, ScriptAntwoord(200, "<ok/>"), false, {}, "",
      std::nullopt, 0, ""},
-    {"ServerFromAnUntrustedCA", TPeerSoort::HttpsOnbekendeCA, Antwoord(200, "<ok/>"), true, {}, "", std::nullopt, 0,
+    {"ServerFromAnUntrustedCA", TPeerSoort::HttpsOnbekendeCA, ScriptAntwoord(200, "<ok/>"), true, {}, "", std::nullopt, 0,
      ""},
-    {"ServerFromAnUntrustedCAWithoutClientCertificate", TPeerSoort::HttpsOnbekendeCA, Antwoord(200, "<ok/>"), false,
+    {"ServerFromAnUntrustedCAWithoutClientCertificate", TPeerSoort::HttpsOnbekendeCA, ScriptAntwoord(200, "<ok/>"), false,
      {}, "", std::nullopt, 0, ""},
-    {"ServerCertificateForAnotherHost", TPeerSoort::HttpsAndereHost, Antwoord(200, "<ok/>"), true, {}, "",
+    {"ServerCertificateForAnotherHost", TPeerSoort::HttpsAndereHost, ScriptAntwoord(200, "<ok/>"), true, {}, "",
      std::nullopt, 0, ""},
-    {"WrongPassPhrase", TPeerSoort::HttpsMetClientCert, Antwoord(200, "<ok/>"), true,
+    {"WrongPassPhrase", TPeerSoort::HttpsMetClientCert, ScriptAntwoord(200, "<ok/>"), true,
      [](TObjWebserviceVOSK& c, TExeMap&, const std::string&) { c.ZetCertificaatWachtwoord(Encrypt("verkeerd")); }, "", std::nullopt, 0,
      "ardvel.key"},
-    {"MissingKeyFile", TPeerSoort::HttpsMetClientCert, Antwoord(200, "<ok/>"), true,
+    {"MissingKeyFile", TPeerSoort::HttpsMetClientCert, ScriptAntwoord(200, "<ok/>"), true,
      [](TObjWebserviceVOSK&, TExeMap& e, const std::string&) { std::filesystem::remove(e.CertificaatMap() + "ardvel.key"); }, "",
      std::nullopt, 0, "ardvel.key"},
-    {"MissingCAFile", TPeerSoort::HttpsMetClientCert, Antwoord(200, "<ok/>"), true,
+    {"MissingCAFile", TPeerSoort::HttpsMetClientCert, ScriptAntwoord(200, "<ok/>"), true,
      [](TObjWebserviceVOSK&, TExeMap& e, const std::string&) { std::filesystem::remove(e.CertificaatMap() + "ardvelCA.crt"); }, "",
      std::nullopt, 0, ""},
-    {"PlainHttpNeverLoadsTheCertificate", TPeerSoort::Http, Antwoord(200, "<ok/>"), true,
+    {"PlainHttpNeverLoadsTheCertificate", TPeerSoort::Http, ScriptAntwoord(200, "<ok/>"), true,
      [](TObjWebserviceVOSK&, TExeMap& e, const std::string&) { std::filesystem::remove_all(e.CertificaatMap()); }, "<ok/>", "", 1, ""},
 };
 
@@ -260,7 +243,7 @@ TEST_P(ProxyTest, GoesThroughTheChosenProxy) {
   const TProxyGeval& g = GetParam();
   TExeMap exe;
   const TTestCertificaten& c = TTestCertificaten::Get();
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"),
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"),
                      g.Https ? std::optional<TTlsInstelling>(TTlsInstelling{c.ServerCrt, c.ServerKey, ""}) : std::nullopt);
   TLoopbackProxy proxy = g.ProxyEistInlog ? TLoopbackProxy("tava", "p@ss:w") : TLoopbackProxy();
   auto client = MaakClient(exe, peer.Url(g.Https ? "https" : "http"));
@@ -363,7 +346,7 @@ class TOmgeving {
 
 TEST(WebserviceVOSK, IgnoresProxiesOfTheEnvironment) {
   TExeMap exe;
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"));
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"));
   TLoopbackProxy proxy;
   TLoopbackProxy omgevingsProxy;
   TOmgeving omgeving;
@@ -386,7 +369,7 @@ TEST(WebserviceVOSK, IgnoresProxiesOfTheEnvironment) {
 
 TEST(WebserviceVOSK, HeadersFollowSoapActionContentTypeAndCharset) {
   TExeMap exe;
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"));
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"));
   struct {
     std::string SoapAction, Charset, ContentType;
     std::optional<std::string> SoapActionKop;
@@ -412,7 +395,7 @@ TEST(WebserviceVOSK, HeadersFollowSoapActionContentTypeAndCharset) {
 
 TEST(WebserviceVOSK, RefusesWhatCouldEscapeTheRequest) {
   TExeMap exe;
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"));
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"));
   const std::string bestand = exe.Map.Write("geheim.xml", "<geheim/>");
   const struct {
     std::string Url, SoapAction, Charset;
@@ -439,8 +422,8 @@ TEST(WebserviceVOSK, WithoutSetUpNothingIsPosted) {
 
 TEST(WebserviceVOSK, OneClientPostsAgainAndClearsTheLastError) {
   TExeMap exe;
-  TLoopbackPeer fout(Antwoord(500, "fout"));
-  TLoopbackPeer goed(Antwoord(200, "<ok/>"));
+  TLoopbackPeer fout(ScriptAntwoord(500, "fout"));
+  TLoopbackPeer goed(ScriptAntwoord(200, "<ok/>"));
   auto client = MaakClient(exe, fout.Url());
   EXPECT_EQ(client->Verstuur(kBody, false, TInstellingenLezer()), "");
   EXPECT_EQ(client->LaatsteFout(), "fout");
@@ -466,7 +449,7 @@ TEST(WebserviceVOSK, PassPhraseComesFromTheRunningModulesWebService) {
   ASSERT_TRUE(Configuratie().Load("TAVA.INI"));
 
   const TTestCertificaten& c = TTestCertificaten::Get();
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"), TTlsInstelling{c.ServerCrt, c.ServerKey, c.CA});
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"), TTlsInstelling{c.ServerCrt, c.ServerKey, c.CA});
   TObjWebserviceVOSK client;
   client.Instellen(peer.Url("https"), "a", "UTF-8", "text/xml");
   client.ZetCertificaatMap(exe.CertificaatMap());

@@ -15,12 +15,6 @@ namespace {
 
 const std::string kBody = "<soap:Envelope><soap:Body><zakLk01/></soap:Body></soap:Envelope>";
 
-TScript Antwoord(int status, std::string body) {
-  TScript script;
-  script.Status = status;
-  script.Body = std::move(body);
-  return script;
-}
 
 struct TPostGeval {
   const char* Naam;
@@ -31,9 +25,9 @@ struct TPostGeval {
 
 TEST(VerstuurBerichtTest, AnswerAndErrorByPeerBehaviour) {
   const TPostGeval gevallen[] = {
-      {"Ok", Antwoord(200, "<a>&lt;b&gt;</a>"), "<a><b></a>", ""},
-      {"Leeg", Antwoord(204, ""), "", ""},
-      {"SoapFout", Antwoord(500, "<Fault>x &lt;</Fault>"), "", "<Fault>x &lt;</Fault>"},
+      {"Ok", ScriptAntwoord(200, "<a>&lt;b&gt;</a>"), "<a><b></a>", ""},
+      {"Leeg", ScriptAntwoord(204, ""), "", ""},
+      {"SoapFout", ScriptAntwoord(500, "<Fault>x &lt;</Fault>"), "", "<Fault>x &lt;</Fault>"},
       {"NiemandLuistert", std::nullopt, "", std::nullopt},
   };
   for (const TPostGeval& g : gevallen) {
@@ -63,7 +57,7 @@ TEST(VerstuurBerichtTest, AnswerAndErrorByPeerBehaviour) {
 class VerstuurBerichtProxyTest : public TDatabaseSuite<VerstuurBerichtProxyTest> {};
 
 TEST_F(VerstuurBerichtProxyTest, TheProxyComesFromTheRowsOfTheWorkDataset) {
-  TLoopbackPeer peer(Antwoord(200, "<ok/>"));
+  TLoopbackPeer peer(ScriptAntwoord(200, "<ok/>"));
   TLoopbackProxy proxy("tava", "ge'heim");
   Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, dfnumber2) values ('PROXYPARAMS', "
                  "'PROXYSERVER', '127.0.0.1', " + std::to_string(proxy.Port()) + ")");

@@ -387,10 +387,6 @@ TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
   } gevallen[] = {
       {kZakLk02, "TObjZaakSysteemNaarLumo.VerwerkZakLk02"},
       {"<s:Envelope><s:Body><edcLk02/></s:Body></s:Envelope>", "TObjZaakSysteemNaarLumo.VerwerkEdcLk02"},
-      {Intern("A"), "TObjLumoNaarZaakSysteem.NieuweZaak"},
-      {Intern("W"), "TObjLumoNaarZaakSysteem.WijzigZaak"},
-      {Intern("D"), "TObjLumoNaarZaakSysteem.AanbiedenDocument"},
-      {Intern("B"), "TObjLumoNaarZaakSysteem.AanvragenBarcode"},
   };
   for (const auto& g : gevallen) {
     const std::size_t mark = TTestLog::Get().Markeer();

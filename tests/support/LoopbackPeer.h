@@ -80,6 +80,26 @@ struct TScript {
   std::size_t GroteBody = 0;        // answer this many bytes of "x" instead of Body
 };
 
+// Scripts of the common kinds: an answer with a status, body and extra
+// header lines; silence; a body of that many bytes of "x".
+inline TScript ScriptAntwoord(int status, std::string body, std::vector<std::string> koppen = {}) {
+  TScript script;
+  script.Status = status;
+  script.Body = std::move(body);
+  script.Koppen = std::move(koppen);
+  return script;
+}
+inline TScript ScriptStil() {
+  TScript script;
+  script.Stil = true;
+  return script;
+}
+inline TScript ScriptGroot(std::size_t bytes) {
+  TScript script;
+  script.GroteBody = bytes;
+  return script;
+}
+
 struct TTlsInstelling {
   std::string Certificaat, Sleutel;
   std::string ClientCA;  // set: a client certificate of this CA is required

@@ -1,0 +1,529 @@
+#include "outgoing/LumoNaarZaakSysteem.h"
+
+#include <charconv>
+
+#include "Antwoordbericht.h"
+#include "BerichtBestanden.h"
+#include "DataFuncties.h"
+#include "DataModule.h"
+#include "KoppelingWebservice.h"
+#include "RequestContext.h"
+#include "Rtl.h"
+#include "Tekenset.h"
+#include "ToepOp.h"
+#include "VerstuurBericht.h"
+#include "outgoing/VraagberichtDocument.h"
+#include "outgoing/VraagberichtIdentificatie.h"
+#include "outgoing/VraagberichtLvo.h"
+#include "outgoing/VraagberichtNieuweZaak.h"
+#include "outgoing/VraagberichtWijzigZaak.h"
+
+namespace {
+
+constexpr const char* kBron = "TObjLumoNaarZaakSysteem";
+
+std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
+
+// The module and key of the first related case column that is not NULL.
+struct TGerelateerd {
+  const char* Kolom;
+  int Module;
+};
+
+}  // namespace
+
+TObjLumoNaarZaakSysteem::TObjLumoNaarZaakSysteem(TRequestContext& context) : context_(context) {}
+
+TObjLumoNaarZaakSysteem::~TObjLumoNaarZaakSysteem() = default;
+
+std::uint8_t TObjLumoNaarZaakSysteem::BepaalZaaksoort(const std::string& module) {
+  if (AnsiSameText(module, "IT")) return zsInspectietraject;
+  if (AnsiSameText(module, "H")) return zsHandhaving;
+  if (AnsiSameText(module, "W")) return zsOmgevingsvergunning;
+  if (AnsiSameText(module, "E")) return zsMilieuvergunning;
+  if (AnsiSameText(module, "K")) return zsKlacht;
+  if (AnsiSameText(module, "O")) return zsOverigeVergunning;
+  return zsGeen;
+}
+
+std::int32_t TObjLumoNaarZaakSysteem::LeesSleutel(const std::string& tekst) {
+  std::string_view getal = TrimView(tekst);
+  if (!getal.empty() && getal.front() == '+') {
+    getal.remove_prefix(1);
+    if (!getal.empty() && getal.front() == '-') return -1;
+  }
+  std::int32_t waarde = -1;
+  const char* eind = getal.data() + getal.size();
+  const auto [rest, fout] = std::from_chars(getal.data(), eind, waarde, 10);
+  if (getal.empty() || fout != std::errc() || rest != eind) return -1;
+  return waarde;
+}
+
+void TObjLumoNaarZaakSysteem::Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& sectie,
+                                           const std::string& charset, bool lvoModus) {
+  TObjAanvraagTag::Initialiseer(dataModule, context_);
+  FSectie = sectie;
+  FCharset = charset;
+  FLvoModus = lvoModus ? 1 : 0;
+  FElement = element;
+
+  const auto aan = [&](const char* item) {
+    return AnsiSameText(dataModule.LeesInitialisatie(sectie, item, "L").AlsTekst(), "T");
+  };
+  context_.BewaarBerichten = aan("SaveBericht");
+  FTestAntwoord = aan("LoadBericht");
+  FMethode1 = dataModule.LeesInitialisatie(sectie, "Methode", "N1").AlsGeheel() == 1;
+  FVerzendwijze = vsKennisgeving;
+
+  if (context_.BewaarBerichten && element != nullptr) {
+    element->LineBreaks = false;  // the document is saved on one line
+    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanLumoNaarTava, *context_.Clock), element->AsString(),
+                  dataModule.GeefMapSaveBericht());
+  }
+  LeesBericht();
+
+  TToepOp& toepOp = context_.ToepOp;
+  toepOp.Module = TToepOp::LetterNaarModule(FModule);
+  toepOp.SubModule = 0;
+  if (toepOp.Module == 7) {
+    toepOp.SubModule = 2;
+  } else if (toepOp.Module == 13) {
+    toepOp.Module = 7;
+    toepOp.SubModule = 1;
+  }
+}
+
+void TObjLumoNaarZaakSysteem::LeesBericht() {
+  FZaakKey = FKlachtKey = FInspectieKey = FDocumentKey = -1;
+  const std::string module = ItemTekst(FElement, "module");
+  FZaaksoort = BepaalZaaksoort(module);
+  const std::int32_t sleutel = LeesSleutel(ItemTekst(FElement, "sleutel"));
+  if (FZaaksoort == zsInspectietraject) {
+    FInspectieKey = sleutel;
+    ZoekInspectieZaak();
+  } else if (FZaaksoort == zsKlacht) {
+    FKlachtKey = sleutel;
+    ZoekKlachtZaak();
+  } else {
+    FModule = module;
+    const std::string actie = ItemTekst(FElement, "actie");
+    if (AnsiSameText(actie, "D") || AnsiSameText(actie, "B")) {
+      FDocumentKey = sleutel;
+    } else {
+      FZaakKey = sleutel;
+    }
+  }
+  FStatus = ItemTekst(FElement, "status");
+  FInhoud = ItemTekst(FElement, "inhoud");
+  FDmsZaakcode = ItemTekst(FElement, "dmszaakcode");
+  FIntZaakcode = ItemTekst(FElement, "intzaakcode");
+}
+
+namespace {
+
+// Reads the first related case of a row into module letter and case key.
+void ZoekGerelateerdeZaak(TClientDataSet& werk, const std::string& sql, std::initializer_list<TGerelateerd> kolommen,
+                          const TToepOp& toepOp, std::string& module, std::int32_t& zaakKey) {
+  module.clear();
+  zaakKey = -1;
+  OpenQuery(werk, sql);
+  TSluitAltijd sluit(werk);
+  if (IsLeeg(werk)) return;
+  for (const TGerelateerd& g : kolommen) {
+    TField* veld = werk.FindField(g.Kolom);
+    if (veld == nullptr || veld->IsNull()) continue;
+    module = toepOp.ModuleNaarLetter(g.Module);
+    zaakKey = veld->AsInteger();
+    return;
+  }
+}
+
+}  // namespace
+
+void TObjLumoNaarZaakSysteem::ZoekInspectieZaak() {
+  ZoekGerelateerdeZaak(*FWerkDataset, "select * from TbInspecties  where DnKey = " + Decimaal(FInspectieKey),
+                       {{"DnKeyBouwVergunningen", 1},
+                        {"DnKeyHandhavingen", 3},
+                        {"DnKeyHorecaVergunningen", 4},
+                        {"DnKeyMilInrichtingen", 13},
+                        {"DnKeyOmgVergunningen", 14},
+                        {"DnKeyOvVergunningen", 2}},
+                       context_.ToepOp, FModule, FZaakKey);
+}
+
+void TObjLumoNaarZaakSysteem::ZoekKlachtZaak() {
+  ZoekGerelateerdeZaak(*FWerkDataset, "select * from TbKlachten  where DnKey = " + Decimaal(FKlachtKey),
+                       {{"DnKeyHorecaVergunningen", 4}, {"DnKeyMilInrichtingen", 13}}, context_.ToepOp, FModule,
+                       FZaakKey);
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefOntvangstadres(std::uint8_t berichtsoort) {
+  const char* item = "Ontvangstadres";
+  switch (berichtsoort) {
+    case vsLk01:
+      item = "Ontvangstadres_Asynchroon";
+      break;
+    case vsDi02:
+      item = "Ontvangstadres_VrijeBerichten";
+      break;
+    case vsLv01:
+      item = "Ontvangstadres_BeantwoordVraag";
+      break;
+    default:
+      break;
+  }
+  return FDataModule->LeesInitialisatie(FSectie, item, "S").AlsTekst();
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefSoapAction(const std::string& item) {
+  return FDataModule->LeesInitialisatie(FSectie, item, "S").AlsTekst();
+}
+
+std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const std::string& soapAction,
+                                              const std::string& adres) {
+  std::string antwoord;
+  if (adres.empty()) return antwoord;
+  const bool proxy = AnsiSameText(FDataModule->LeesInitialisatie(FSectie, "Proxy", "L").AlsTekst(), "T");
+  const bool certificaat = FDataModule->LeesInitialisatie(FSectie, "Https", "N2").AlsGeheel() == 2;
+  if (FTestAntwoord) {
+    return Trim(LeesBerichtBestand(FDataModule->GeefMapSaveBericht(), std::string(AntwoordBerichtBestand)));
+  }
+  std::string fout;
+  VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord);
+  if (context_.BewaarBerichten) {
+    const std::string map = FDataModule->GeefMapSaveBericht();
+    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
+    if (!fout.empty()) {
+      BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), fout, map);
+    }
+  }
+  FTransportFout = fout;
+  return antwoord;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string& antwoord,
+                                                               std::uint8_t berichtsoort) {
+  TObjAntwoordbericht lezer;
+  if (antwoord.empty()) {
+    if (FTransportFout.empty()) return vrGeenAntwoord;
+    return lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
+  }
+  // A reply in UTF-8 is read as the system's own single-byte text, like a
+  // request.
+  const TVerwerkingsResultaat resultaat =
+      lezer.LeesAntwoord(HeeftUtf8Declaratie(antwoord) ? Utf8NaarWindows1252(antwoord) : antwoord);
+  switch (berichtsoort) {
+    case vsKennisgeving:
+      if (!FMethode1) FMelding = lezer.FMelding;
+      break;
+    case vsDi02:
+      FGegenereerdeIdentificatie = lezer.FIdentificatie;
+      break;
+    case vsLv01:
+      FIntZaakcode = lezer.FIdentificatie;
+      break;
+    default:
+      break;
+  }
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerIdentificatie(std::uint8_t objectSoort) {
+  const std::string tekst = MaakIdentificatieBericht(objectSoort);
+  if (tekst.empty()) return vrGeaccepteerd;
+  const std::string item = "HTTPSoapAction_genereer" + GeefIdentificatieSoort(objectSoort) + "Identificatie_Di02";
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction(item), GeefOntvangstadres(vsDi02));
+  return VerwerkAntwoord(antwoord, vsDi02);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VraagLangeZaakcode() {
+  const std::string tekst = MaakLangeZaakcodeBericht();
+  if (tekst.empty()) return vrGeaccepteerd;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_zakLv01"), GeefOntvangstadres(vsLv01));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLv01);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  if (FIntZaakcode.empty()) return vrFout;
+  return SchrijfIntZaakcode(FDmsZaakcode, FIntZaakcode);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::SchrijfIntZaakcode(const std::string& kort, const std::string& lang) {
+  TClientDataSet& werk = *FWerkDataset;
+  const auto sleutel = [&](const std::string& sql) {
+    const std::string waarde = GeefStringUitSql(werk, sql, "");
+    return waarde.empty() ? std::int64_t{-1} : std::int64_t{LeesSleutel(waarde)};
+  };
+  std::string sql;
+  // The inspection route: the document's visit, its inspection and that
+  // inspection's short code.
+  const std::int64_t bezoek =
+      sleutel("select dnkeyinspbezoeken from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey));
+  if (bezoek != -1) {
+    const std::int64_t inspectie =
+        sleutel("select dnkeyinspecties from TbInspBezoeken where dnkey = " + Decimaal(bezoek));
+    if (inspectie != -1 &&
+        AnsiSameText(GeefStringUitSql(werk, "select dvdmszaakcode from TbInspecties where dnkey = " + Decimaal(inspectie), ""),
+                     kort)) {
+      sql = "update TbInspecties set DVINTZAAKCODE = :code where dnkey = " + Decimaal(inspectie);
+    }
+  }
+  // Otherwise the case route: the document's case in the current module.
+  if (sql.empty()) {
+    const int module = context_.ToepOp.Module;
+    const int subModule = context_.ToepOp.SubModule;
+    const std::string keyKolom = TToepOp::GeefKeyKolom(module, subModule);
+    const std::string tabel = TToepOp::GeefTabel(module, subModule);
+    const std::string dmsKolom = TToepOp::GeefDmsKolom(module);
+    if (keyKolom.empty() || tabel.empty() || dmsKolom.empty()) return vrFout;
+    const std::int64_t zaak =
+        sleutel("select " + keyKolom + " from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey));
+    if (zaak == -1) return vrFout;
+    const std::string code =
+        GeefStringUitSql(werk, "select " + dmsKolom + " from " + tabel + " where DnKey = " + Decimaal(zaak), "");
+    if (!AnsiSameText(code, kort)) return vrFout;
+    sql = "update " + tabel + " set DVINTZAAKCODE = :code where dnkey = " + Decimaal(zaak);
+  }
+  int aantal = 0;
+  MeldSchrijffout("DVINTZAAKCODE", VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, lang));
+  return vrGeaccepteerd;
+}
+
+void TObjLumoNaarZaakSysteem::BewaarUitgaandBericht(const std::string& tekst) {
+  if (!context_.BewaarBerichten || tekst.empty()) return;
+  BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanTavaNaarZaak, *context_.Clock), tekst,
+                FDataModule->GeefMapSaveBericht());
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakNieuweZaakBericht() {
+  if (FZaaksoort == zsKlacht) {
+    FTransportFout = "Geen bericht: een klacht krijgt geen nieuwe-zaakbericht";
+    return {};
+  }
+  std::unique_ptr<TObjVraagberichtNieuweZaak> composer =
+      FZaaksoort == zsInspectietraject ? std::make_unique<TObjVraagberichtNieuweInspectie>(context_)
+                                       : std::make_unique<TObjVraagberichtNieuweZaak>(context_);
+  composer->ZetIdentificatie(FGegenereerdeIdentificatie);
+  const std::string tekst = composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, "", FInspectieKey, FKlachtKey);
+  if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() {
+  // In StUF-LVO mode the status message, whatever the case kind.
+  std::unique_ptr<TObjVraagbericht> composer;
+  if (FLvoModus != 0) {
+    composer = std::make_unique<TObjVraagberichtWijzigZaakLVO305>(context_);
+  } else if (FZaaksoort == zsInspectietraject) {
+    composer = std::make_unique<TObjVraagberichtWijzigInspectie>(context_);
+  } else if (FZaaksoort == zsKlacht) {
+    composer = std::make_unique<TObjVraagberichtWijzigKlacht>(context_);
+  } else {
+    composer = std::make_unique<TObjVraagberichtWijzigZaak>(context_);
+  }
+  const std::string tekst =
+      composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, FStatus, FInspectieKey, FKlachtKey);
+  if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() {
+  TObjVraagberichtAanbiedenDocument composer(context_);
+  const std::string tekst =
+      FMethode1 ? composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud,
+                                            FGegenereerdeIdentificatie, FIntZaakcode, FDocumentGecodeerd)
+                : composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud, "",
+                                            FDmsZaakcode, false);
+  if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() {
+  TObjVraagberichtAanvragenBarcode composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLk01, FDocumentKey, "", "",
+                                                      FGegenereerdeIdentificatie, FIntZaakcode, false);
+  if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakIdentificatieBericht(std::uint8_t objectSoort) {
+  TObjVraagberichtGenereerIdentificatie composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsDi02, objectSoort);
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakLangeZaakcodeBericht() {
+  TObjVraagberichtLangeZaakcode composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLv01, FDmsZaakcode);
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::GeefZaakcode() const {
+  if (FMethode1) return FGegenereerdeIdentificatie;
+  return FMelding.empty() ? std::string("In afwachting") : FMelding;
+}
+
+void TObjLumoNaarZaakSysteem::MeldSchrijffout(const std::string& wat, const std::string& fout) const {
+  if (fout.empty()) return;
+  const TLogSink& log = FDataModule->LogSink();
+  if (log) log(1, kBron, "Schrijven van " + wat + " mislukt: " + fout);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
+  std::string soapActionItem = "HTTPSoapAction_zakLk02";
+  FVerzendwijze = vsKennisgeving;
+  if (FMethode1) {
+    if (!FDataModule->DbVanaf314) {
+      // Methode 1 needs the internal case code of version 3.1.4: the case is
+      // accepted without a message, as it always was.
+      FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+      return vrGeaccepteerd;
+    }
+    FVerzendwijze = vsLk01;
+    soapActionItem = "HTTPSoapAction_zakLk01";
+    // Without an identification of the case system no zakLk01 goes out.
+    const TVerwerkingsResultaat identificatie = GenereerVerplichteIdentificatie(0);
+    if (identificatie != vrGeaccepteerd) return identificatie;
+  }
+
+  const std::string tekst = MaakNieuweZaakBericht();
+  if (tekst.empty()) return vrFout;
+
+  const std::string antwoord =
+      Verstuur(tekst, GeefSoapAction(soapActionItem), GeefOntvangstadres(FVerzendwijze));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, FVerzendwijze);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+
+  const std::string code = GeefZaakcode();
+  if (FInspectieKey != -1) {
+    MeldSchrijffout("de zaakcodes van inspectie " + Decimaal(FInspectieKey),
+                    ZetInspectieZaakcodes(FInspectieKey, code, FGegenereerdeIdentificatie, FMethode1));
+  } else {
+    MeldSchrijffout("de zaakcodes van zaak " + Decimaal(FZaakKey),
+                    ZetZaakcodes(FZaakKey, code, FGegenereerdeIdentificatie, FMethode1));
+  }
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::WijzigZaak() {
+  // A change needs no code of the case system's own: there is no test of the
+  // database version. In Methode 1 it goes as Lk01, also in StUF-LVO mode.
+  std::string soapActionItem = FLvoModus != 0 ? "HTTPSoapAction_lvo305" : "HTTPSoapAction_zakLk02";
+  FVerzendwijze = vsKennisgeving;
+  if (FMethode1) {
+    FVerzendwijze = vsLk01;
+    soapActionItem = "HTTPSoapAction_zakLk01";
+  }
+  const std::string tekst = MaakWijzigZaakBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction(soapActionItem), GeefOntvangstadres(FVerzendwijze));
+  // Nothing is written back.
+  return VerwerkAntwoord(antwoord, FVerzendwijze);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
+  if (FMethode1 && !FDataModule->DbVanaf314) {
+    // Methode 1 needs the internal document code of version 3.1.4: the
+    // document is accepted without a message, as it always was.
+    FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+    return vrGeaccepteerd;
+  }
+  const TVerwerkingsResultaat voorbereid = VoorbereidenDocument();
+  if (voorbereid != vrGeaccepteerd) return voorbereid;
+  // The document offer goes as a kennisgeving, also in Methode 1.
+  FVerzendwijze = vsKennisgeving;
+  const std::string tekst = MaakDocumentBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord =
+      Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk02"), GeefOntvangstadres(vsKennisgeving));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsKennisgeving);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  if (FMelding.empty()) FMelding = "?";
+  SchrijfDocumentcodes();
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
+  FDocumentGecodeerd = false;
+  if (!FMethode1) return vrGeaccepteerd;
+  // A case known only by its short code: its long code first. Only a fault
+  // stops the action; without an answer the document goes with what is known.
+  if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() == vrFout) return vrFout;
+  FGegenereerdeIdentificatie = GeefStringUitSql(
+      *FWerkDataset, "select dvintdoccode from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey), "");
+  FDocumentGecodeerd = !FGegenereerdeIdentificatie.empty();
+  if (FDocumentGecodeerd) return vrGeaccepteerd;
+  return GenereerVerplichteIdentificatie(1);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerVerplichteIdentificatie(std::uint8_t objectSoort) {
+  const TVerwerkingsResultaat resultaat = GenereerIdentificatie(objectSoort);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  // Without an identification of the case system the case or document cannot
+  // be named: no message, and no empty code written over its row.
+  if (FGegenereerdeIdentificatie.empty()) {
+    const std::string soort = GeefIdentificatieSoort(objectSoort);
+    FTransportFout = "Geen " + AnsiLowerCase(soort) + "identificatie ontvangen op genereer" + soort + "Identificatie_Di02";
+    return vrFout;
+  }
+  return resultaat;
+}
+
+void TObjLumoNaarZaakSysteem::SchrijfDocumentcodes() {
+  const std::string correspondentie = "correspondentie " + Decimaal(FDocumentKey);
+  const std::string waar = " where dnkey = " + Decimaal(FDocumentKey);
+  int aantal = 0;
+  if (FDataModule->DbVanaf314) {
+    MeldSchrijffout("DLINHOUDISNAARDMS van " + correspondentie,
+                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                           "update TbCorrespondentie set DLINHOUDISNAARDMS = :waarde" + waar, aantal,
+                                           "T"));
+  }
+  if (FMethode1) {
+    if (!FDocumentGecodeerd) {
+      MeldSchrijffout("DVINTDOCCODE van " + correspondentie,
+                      VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                             "update TbCorrespondentie set DVINTDOCCODE = :code" + waar, aantal,
+                                             FGegenereerdeIdentificatie));
+    }
+  } else {
+    MeldSchrijffout("DVDMSDOCCODE van " + correspondentie,
+                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                           "update TbCorrespondentie set DVDMSDOCCODE = :code" + waar, aantal,
+                                           FMelding));
+  }
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
+  if (!FMethode1) {
+    FTransportFout = "Een barcode wordt alleen in Methode 1 aangevraagd: geen bericht verstuurd";
+    return vrFout;
+  }
+  if (!FDataModule->DbVanaf314) {
+    FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+    return vrGeaccepteerd;
+  }
+  FVerzendwijze = vsLk01;
+  const TVerwerkingsResultaat identificatie = GenereerVerplichteIdentificatie(1);
+  if (identificatie != vrGeaccepteerd) return identificatie;
+  const std::string tekst = MaakBarcodeBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk01"), GeefOntvangstadres(vsLk01));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLk01);
+  if (resultaat == vrGeaccepteerd) SchrijfBarcodeAanvraag();
+  return resultaat;
+}
+
+void TObjLumoNaarZaakSysteem::SchrijfBarcodeAanvraag() {
+  int aantal = 0;
+  MeldSchrijffout("de barcode-aanvraag van correspondentie " + Decimaal(FDocumentKey),
+                  VoerSqlUitMetParameters(FDataModule->CmdTemp,
+                                          "update TbCorrespondentie set DVDMSBARCODE = 'Is aangevraagd', "
+                                          "DVDMSDOCCODE = :dmscode, DVINTDOCCODE = :intcode where dnkey = " +
+                                              Decimaal(FDocumentKey),
+                                          aantal, FGegenereerdeIdentificatie, FGegenereerdeIdentificatie));
+}

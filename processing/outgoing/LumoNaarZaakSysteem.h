@@ -1,0 +1,135 @@
+// The internal message of the application: a document element naming an
+// action (actie), a module, a key and a few codes. TObjLumoNaarZaakSysteem
+// finds the case or document it is about, has a composer build the message
+// of the action, posts it to the case system, reads the reply and writes the
+// returned codes back.
+//
+// One operation per action (NieuweZaak, WijzigZaak, AanbiedenDocument,
+// AanvragenBarcode) and one composing step per message (the Maak...Bericht
+// operations, virtual so that another composer or a fake can stand in). The
+// steps they share (posting, reading the reply, the identification request
+// and the long case code question) are protected operations of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BerichtVerwerkers.h"
+#include "inbound/AanvraagTag.h"
+
+class TXMLItem;
+
+class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSysteem {
+ public:
+  // Context: the request's context; it must outlive the object.
+  explicit TObjLumoNaarZaakSysteem(TRequestContext& context);
+  ~TObjLumoNaarZaakSysteem() override;
+
+  using TObjAanvraagTag::Initialiseer;
+  // Reads the action's settings and the message, sets the request's module
+  // and sub-module and message-saving switch, and saves the message.
+  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& sectie,
+                    const std::string& charset, bool lvoModus) override;
+
+  TVerwerkingsResultaat NieuweZaak() override;         // actie A
+  TVerwerkingsResultaat WijzigZaak() override;         // actie W
+  TVerwerkingsResultaat AanbiedenDocument() override;  // actie D
+  TVerwerkingsResultaat AanvragenBarcode() override;   // actie B
+
+  // The error text of the last post, or why no message was made.
+  std::string TransportFout() const override { return FTransportFout; }
+  std::string Foutcode() const override { return FFoutcode; }
+  std::string Foutomschrijving() const override { return FFoutomschrijving; }
+
+  // What the message was read as.
+  std::int32_t ZaakKey() const { return FZaakKey; }
+  std::int32_t KlachtKey() const { return FKlachtKey; }
+  std::int32_t InspectieKey() const { return FInspectieKey; }
+  std::int32_t DocumentKey() const { return FDocumentKey; }
+  const std::string& ModuleTekst() const { return FModule; }
+  std::uint8_t Zaaksoort() const { return FZaaksoort; }
+
+  // The case kind of a module text: "IT" 1, "H" 2, "W" 3, "E" 4, "K" 5,
+  // "O" 6 (without regard to case), anything else 0.
+  static std::uint8_t BepaalZaaksoort(const std::string& module);
+  // A decimal whole number of 32 bits (blanks around it allowed), else -1.
+  static std::int32_t LeesSleutel(const std::string& tekst);
+
+ protected:
+  void LeesBericht();
+  void ZoekInspectieZaak();
+  void ZoekKlachtZaak();
+
+  // The endpoint of a message kind: Ontvangstadres, _Asynchroon,
+  // _VrijeBerichten, _BeantwoordVraag.
+  std::string GeefOntvangstadres(std::uint8_t berichtsoort);
+  // The value of a SOAPAction item of the section.
+  std::string GeefSoapAction(const std::string& item);
+  // Posts the text (or reads the test answer) and gives the answer; nothing
+  // is posted to an empty endpoint.
+  std::string Verstuur(const std::string& tekst, const std::string& soapAction, const std::string& adres);
+  // The result of the answer (or of the transport error); keeps the melding
+  // or the identification by message kind.
+  TVerwerkingsResultaat VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort);
+  // The Di02 request for a case (0) or document (1) identification.
+  TVerwerkingsResultaat GenereerIdentificatie(std::uint8_t objectSoort);
+  // The same, for a message that cannot go without the identification: an
+  // accepted answer without one counts as a fault.
+  TVerwerkingsResultaat GenereerVerplichteIdentificatie(std::uint8_t objectSoort);
+  // The zakLv01 question for the long code of dmszaakcode; its answer is
+  // written into the case or inspection of the document.
+  TVerwerkingsResultaat VraagLangeZaakcode();
+  TVerwerkingsResultaat SchrijfIntZaakcode(const std::string& kort, const std::string& lang);
+
+  // Composing steps: the message text, or "" (FTransportFout then says why).
+  virtual std::string MaakNieuweZaakBericht();
+  virtual std::string MaakWijzigZaakBericht();
+  virtual std::string MaakDocumentBericht();
+  virtual std::string MaakBarcodeBericht();
+  virtual std::string MaakIdentificatieBericht(std::uint8_t objectSoort);
+  virtual std::string MaakLangeZaakcodeBericht();
+  // Saves a composed text as "Bericht_Van_Tava_Naar_Zaak" when messages are
+  // saved (an empty text is not).
+  void BewaarUitgaandBericht(const std::string& tekst);
+
+  // The case code written back after actie A.
+  std::string GeefZaakcode() const;
+  // Logs a refused write-back at level 1 (the answer stays as it is).
+  void MeldSchrijffout(const std::string& wat, const std::string& fout) const;
+  // The steps of actie D before its message: in Methode 1 the long case code
+  // when only the short one is known, and the document's identification
+  // (its own internal code, or a new one). Anything but accepted ends the
+  // action with that result.
+  TVerwerkingsResultaat VoorbereidenDocument();
+  // The codes of an offered document, and the mark of a barcode request,
+  // into the correspondence row.
+  void SchrijfDocumentcodes();
+  void SchrijfBarcodeAanvraag();
+
+  TXMLItem* FElement = nullptr;
+  bool FTestAntwoord = false;
+  std::int32_t FZaakKey = -1;
+  std::int32_t FKlachtKey = -1;
+  std::int32_t FInspectieKey = -1;
+  std::int32_t FDocumentKey = -1;
+  std::string FModule;
+  std::string FStatus;
+  std::string FInhoud;
+  std::string FDmsZaakcode;
+  std::string FIntZaakcode;
+  std::string FTransportFout;
+  std::string FSectie;
+  std::string FFoutcode;
+  std::string FFoutomschrijving;
+  std::string FCharset;
+  std::string FMelding;
+  std::string FGegenereerdeIdentificatie;
+  std::uint8_t FLvoModus = 0;
+  std::uint8_t FVerzendwijze = 0;
+  bool FMethode1 = false;
+  bool FDocumentGecodeerd = false;
+  std::uint8_t FZaaksoort = 0;
+
+ private:
+  TRequestContext& context_;
+};

@@ -1,0 +1,327 @@
+// The internal message of the application: how it is read, and actie A end
+// to end through the worker against the database and a loopback peer that
+// plays the case system: the posts the peer saw, the answer, the rows
+// written and the log.
+#include "outgoing/LumoNaarZaakSysteem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "ComposerFixture.h"
+#include "KoppelingWebservice.h"
+#include "LumoSupport.h"
+
+using namespace composer_test;
+using namespace lumo_test;
+
+namespace {
+
+class LumoBericht : public TComposerSuite<LumoBericht> {
+ protected:
+  static void SetUpTestSuite() {
+    TComposerSuite<LumoBericht>::SetUpTestSuite();
+    SqlScript(Database(),
+              "insert into tbinspecties (dnkey, dnkeybouwvergunningen, dnkeyomgvergunningen) values (302, 55, 101);"
+              "insert into tbinspecties (dnkey, dnkeymilinrichtingen, dnkeyovvergunningen) values (303, 601, 104);"
+              "insert into tbklachten (dnkey, dnkeymilinrichtingen) values (401, 602)");
+  }
+
+  // Reads a document element as the worker hands it over.
+  std::unique_ptr<TObjLumoNaarZaakSysteem> Lees(const std::string& document) {
+    parser_.SetXML(document);
+    auto lumo = std::make_unique<TObjLumoNaarZaakSysteem>(Context());
+    lumo->Initialiseer(Dm(), parser_.Parser().Root().ItemOfName("document"), "Koppeling ZAAK", "ISO-8859-1", false);
+    return lumo;
+  }
+
+  TVoskParser parser_;
+};
+
+TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
+  struct TGeval {
+    std::string Actie, Module, Sleutel;
+    int Zaak, Inspectie, Klacht, Document;
+    std::string ModuleTekst;
+    int ToepOpModule, SubModule;
+  };
+  const std::vector<TGeval> gevallen = {
+      {"A", "W", "101", 101, -1, -1, -1, "W", 14, 0},
+      {"A", "W", " 101 ", 101, -1, -1, -1, "W", 14, 0},
+      {"A", "W", "+7", 7, -1, -1, -1, "W", 14, 0},
+      {"A", "W", "12a", -1, -1, -1, -1, "W", 14, 0},
+      {"A", "W", "0x1F", -1, -1, -1, -1, "W", 14, 0},
+      {"A", "W", "2147483648", -1, -1, -1, -1, "W", 14, 0},
+      {"A", "W", "", -1, -1, -1, -1, "W", 14, 0},
+      {"A", "w", "101", 101, -1, -1, -1, "w", 0, 0},
+      {"A", "E", "105", 105, -1, -1, -1, "E", 7, 2},
+      {"A", "F", "601", 601, -1, -1, -1, "F", 7, 1},
+      {"A", "V", "601", 601, -1, -1, -1, "V", 7, 1},
+      {"d", "W", "9", -1, -1, -1, 9, "W", 14, 0},
+      {"B", "H", "9", -1, -1, -1, 9, "H", 3, 0},
+      // Inspections ("it" in any case) and complaints through their own rows.
+      {"A", "it", "301", 101, 301, -1, -1, "W", 14, 0},
+      {"A", "IT", "302", 55, 302, -1, -1, "B", 1, 0},
+      {"A", "IT", "303", 601, 303, -1, -1, "V", 7, 1},
+      {"A", "IT", "x", -1, -1, -1, -1, "", 0, 0},
+      {"A", "IT", "999", -1, 999, -1, -1, "", 0, 0},
+      {"A", "K", "401", 602, -1, 401, -1, "V", 7, 1},
+  };
+  Context().Versie.Create(Dm().ConLumo);
+  for (const TGeval& g : gevallen) {
+    const auto lumo = Lees(Document(g.Actie, g.Module, g.Sleutel));
+    const std::string wat = g.Actie + " " + g.Module + " [" + g.Sleutel + "]";
+    EXPECT_EQ(lumo->ZaakKey(), g.Zaak) << wat;
+    EXPECT_EQ(lumo->InspectieKey(), g.Inspectie) << wat;
+    EXPECT_EQ(lumo->KlachtKey(), g.Klacht) << wat;
+    EXPECT_EQ(lumo->DocumentKey(), g.Document) << wat;
+    EXPECT_EQ(lumo->ModuleTekst(), g.ModuleTekst) << wat;
+    EXPECT_EQ(Context().ToepOp.Module, g.ToepOpModule) << wat;
+    EXPECT_EQ(Context().ToepOp.SubModule, g.SubModule) << wat;
+  }
+  EXPECT_EQ(TObjLumoNaarZaakSysteem::BepaalZaaksoort("o"), zsOverigeVergunning);
+  EXPECT_EQ(TObjLumoNaarZaakSysteem::BepaalZaaksoort("e"), zsMilieuvergunning);
+  EXPECT_EQ(TObjLumoNaarZaakSysteem::BepaalZaaksoort("h"), zsHandhaving);
+  EXPECT_EQ(TObjLumoNaarZaakSysteem::BepaalZaaksoort("ITX"), zsGeen);
+}
+
+// Actie A through the worker, with the case system played by loopback peers.
+class ActieA : public TLumoSuite<ActieA> {
+ protected:
+  static void SetUpTestSuite() {
+    // A peer that stays silent is given up after two seconds.
+    setenv("TAVA_LINK_TIMEOUTS", "1,2", 1);
+    TComposerSuite<ActieA>::SetUpTestSuite();
+  }
+  void SetUp() override {
+    TLumoSuite<ActieA>::SetUp();
+    Wijzig("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null",
+           "update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null");
+  }
+  void TearDown() override {
+    Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
+    TLumoSuite<ActieA>::TearDown();
+  }
+
+  // The endpoints and SOAP actions of the case section.
+  void Koppeling(const TLoopbackPeer& peer, const TLoopbackPeer& vrij) {
+    Instelling("Koppeling ZAAK", "Ontvangstadres", "dvstring", "'" + peer.Url("http", "/lk02") + "'");
+    Instelling("Koppeling ZAAK", "Ontvangstadres_Asynchroon", "dvstring", "'" + peer.Url("http", "/lk01") + "'");
+    Instelling("Koppeling ZAAK", "Ontvangstadres_VrijeBerichten", "dvstring", "'" + vrij.Url("http", "/vrij") + "'");
+    Instelling("Koppeling ZAAK", "HTTPSoapAction_zakLk02", "dvstring", "'urn:zakLk02'");
+    Instelling("Koppeling ZAAK", "HTTPSoapAction_zakLk01", "dvstring", "'urn:zakLk01'");
+    Instelling("Koppeling ZAAK", "HTTPSoapAction_genereerZaakIdentificatie_Di02", "dvstring", "'urn:Di02'");
+  }
+
+  // DVDMSZAAKCODE and DVINTZAAKCODE of a row ("-" for NULL).
+  std::pair<std::string, std::string> Codes(const std::string& tabel, int key) {
+    const TDbResult r = Database().Sql("select coalesce(dvdmszaakcode, '-'), coalesce(dvintzaakcode, '-') from " +
+                                       tabel + " where dnkey = " + std::to_string(key));
+    return {r.Rows.at(0).at(0).Text, r.Rows.at(0).at(1).Text};
+  }
+};
+
+TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
+  struct TGeval {
+    std::string Naam;
+    bool Methode1 = false;
+    std::string Versie = "3.1.6";
+    bool Lvo = false;
+    TScript Hoofd;                       // the peer of the case message
+    TScript Vrij;                        // the peer of the Di02 request
+    std::vector<std::string> Posts;      // message element @ path with SOAPAction
+    std::string Antwoordcode;
+    std::string Foutdeel;                // part of the answer
+    std::pair<std::string, std::string> Rij;  // codes of case 101 afterwards
+  };
+  const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
+  const std::vector<TGeval> gevallen = {
+      {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
+      {"Bv02 without melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("")), {},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"In afwachting", "-"}},
+      {"LVO mode answers Bv03", false, "3.1.6", true, ScriptAntwoord(200, Bv02("ZK-0003")), {},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv03", "", {"ZK-0003", "-"}},
+      {"Fo02", false, "3.1.6", false, ScriptAntwoord(200, Antwoord("Fo02Bericht", "Fo02", "<StUF:melding>dubbel</StUF:melding>")),
+       {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}},
+      {"HTTP 500 with a SOAP fault", false, "3.1.6", false, ScriptAntwoord(500, kSoapFault), {},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+       "<stuf:faultcode>SOAP-ENV:Server</stuf:faultcode><stuf:faultstring>Zaaktype onbekend</stuf:faultstring>",
+       {"-", "-"}},
+      {"empty 200", false, "3.1.6", false, ScriptAntwoord(200, ""), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", geenConnectie,
+       {"-", "-"}},
+      {"garbage", false, "3.1.6", false, ScriptAntwoord(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
+       {"-", "-"}},
+      {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+       "", {"-", "-"}},
+      {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+       "", {"-", "-"}},
+      {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
+       {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
+       {"0599ZAAK42", "0599ZAAK42"}},
+      {"Methode 1 in LVO mode", true, "3.1.6", true, ScriptAntwoord(200, Bv02("")), ScriptAntwoord(200, Du02("0599ZAAK43")),
+       {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv03", "",
+       {"0599ZAAK43", "0599ZAAK43"}},
+      {"Methode 1 before 3.1.4", true, "3.1.3", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(200, Du02("x")), {}, "Bv02", "",
+       {"-", "-"}},
+      {"Methode 1, Du02 without identificatie", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(200, Du02("")),
+       {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "", {"-", "-"}},
+      {"Methode 1, Di02 refused", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(500, kSoapFault),
+       {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "Zaaktype onbekend", {"-", "-"}},
+  };
+  for (const TGeval& g : gevallen) {
+    SCOPED_TRACE(g.Naam);
+    TLoopbackPeer hoofd(g.Hoofd);
+    TLoopbackPeer vrij(g.Vrij);
+    Koppeling(hoofd, vrij);
+    Instelling("Koppeling ZAAK", "Methode", "dfnumber1", g.Methode1 ? "1" : "0");
+    Instelling("Koppeling ZAAK", "Methode", "dvstring", g.Lvo ? "'StUF-LVO 305'" : "null");
+    Instelling("Koppeling ZAAK", "Methode", "d1logic", "'T'");
+    Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
+    Database().Sql("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 101");
+
+    const std::string antwoord = Verwerk(Document("A", "W", "101"));
+
+    std::vector<std::string> posts;
+    for (const TLoopbackPeer* peer : {&vrij, &hoofd}) {
+      for (const TOntvangen& o : peer->Ontvangen()) {
+        posts.push_back(Berichtnaam(o.Body) + " " + o.Doel + " " + o.Kop("SOAPAction").value_or("(none)"));
+      }
+    }
+    EXPECT_EQ(posts, g.Posts);
+    EXPECT_EQ(Code(antwoord), g.Antwoordcode) << antwoord;
+    if (!g.Foutdeel.empty()) {
+      EXPECT_NE(antwoord.find(g.Foutdeel), std::string::npos) << antwoord;
+    }
+    EXPECT_EQ(Codes("tbomgvergunning", 101), g.Rij);
+    if (g.Methode1 && !hoofd.Ontvangen().empty()) {
+      // The zakLk01 carries the generated identification and the indicator.
+      const std::string body = hoofd.Ontvangen().front().Body;
+      EXPECT_NE(body.find("<ns:object stuf:entiteittype=\"ZAK\" stuf:verwerkingssoort=\"T\"><ns:identificatie>" +
+                          g.Rij.second + "</ns:identificatie>"),
+                std::string::npos);
+      EXPECT_NE(body.find("<stuf:indicatorOvername>V</stuf:indicatorOvername>"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
+  Koppeling(hoofd, vrij);
+  struct TGeval {
+    std::string Verzoek, Code, Log;
+  };
+  const std::vector<TGeval> gevallen = {
+      {Document("A", "W", "4711"), "Fo02", "Geen bericht: geen zaak met sleutel 4711 in VwOmgVergObjStraat"},
+      {Document("A", "W", "12a"), "Fo02", "Geen bericht: geen zaak met sleutel -1 in VwOmgVergObjStraat"},
+      {Document("A", "w", "101"), "Fo02", "Geen bericht: module 0 heeft geen zaakview"},
+      {Document("A", "S", "101"), "Fo02", "Geen bericht: module 5 heeft geen zaakview"},
+      {Document("A", "K", "401"), "Fo02", "Geen bericht: een klacht krijgt geen nieuwe-zaakbericht"},
+      {Document("A", "IT", "999"), "Fo02", "Geen bericht: module 0 heeft geen zaakview"},
+      {Document("Q", "W", "101"), "Fo02", ""},
+      {"<bericht><geendocument/></bericht>", "Fo02", ""},
+  };
+  for (const TGeval& g : gevallen) {
+    SCOPED_TRACE(g.Verzoek);
+    const std::size_t mark = TTestLog::Get().Markeer();
+    EXPECT_EQ(Code(Verwerk(g.Verzoek)), g.Code);
+    if (!g.Log.empty()) {
+      EXPECT_EQ(TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker").back(),
+                "TVerwerkSynchroneKennisgevingWorker - " + g.Log);
+    }
+  }
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+  EXPECT_TRUE(vrij.Ontvangen().empty());
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+
+  // A complaint in Methode 1 still asks for an identification first.
+  Instelling("Koppeling ZAAK", "Methode", "dfnumber1", "1");
+  EXPECT_EQ(Code(Verwerk(Document("A", "K", "401"))), "Fo02");
+  EXPECT_EQ(vrij.Ontvangen().size(), 1u);
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+}
+
+TEST_F(ActieA, WithoutEndpointNothingIsPostedAndTheAnswerSaysSo) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
+  Koppeling(hoofd, vrij);
+  Instelling("Koppeling ZAAK", "Ontvangstadres", "dvstring", "null");
+  const std::string antwoord = Verwerk(Document("A", "W", "101"));
+  EXPECT_NE(antwoord.find("<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>"), std::string::npos)
+      << antwoord;
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+}
+
+TEST_F(ActieA, InspectionCodesGoToTheInspectionRow) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INSP")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
+  Koppeling(hoofd, vrij);
+  Wijzig("select 1", "update tbinspecties set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 301");
+  EXPECT_EQ(Code(Verwerk(Document("A", "it", "301"))), "Bv02");
+  ASSERT_EQ(hoofd.Ontvangen().size(), 1u);
+  EXPECT_NE(hoofd.Ontvangen()[0].Body.find("<ns:kenmerk>301_T</ns:kenmerk>"), std::string::npos);
+  EXPECT_EQ(Codes("tbinspecties", 301), std::make_pair(std::string("ZK-INSP"), std::string("-")));
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+}
+
+TEST_F(ActieA, EstablishmentCodesGoToTheEstablishmentRow) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INR")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
+  Koppeling(hoofd, vrij);
+  // A permit that shares the establishment's key number.
+  Wijzig("insert into tbmilvergunningen (dnkey, dvvergnummer, dvdmscode) values (601, 'M-601', 'PERMIT-601')",
+         "delete from tbmilvergunningen where dnkey = 601");
+  Wijzig("select 1", "update tbmilinrichtingen set dvdmscode = null where dnkey = 601");
+  EXPECT_EQ(Code(Verwerk(Document("A", "F", "601"))), "Bv02");
+  EXPECT_EQ(Database().Sql("select dvdmscode from tbmilinrichtingen where dnkey = 601").Rows.at(0).at(0).Text,
+            "ZK-INR");
+  EXPECT_EQ(Database().Sql("select dvdmscode from tbmilvergunningen where dnkey = 601").Rows.at(0).at(0).Text,
+            "PERMIT-601");
+}
+
+TEST_F(ActieA, RefusedWriteBackIsLoggedAndTheAnswerStays) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("WEIGER")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
+  Koppeling(hoofd, vrij);
+  Wijzig("alter table tbomgvergunning add constraint proef_weiger check (dvdmszaakcode <> 'WEIGER')",
+         "alter table tbomgvergunning drop constraint proef_weiger");
+  const std::size_t mark = TTestLog::Get().Markeer();
+  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Bv02");
+  const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
+  ASSERT_EQ(regels.size(), 1u);
+  EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - Schrijven van de zaakcodes van zaak 101 mislukt: ", 0), 0u)
+      << regels[0];
+  EXPECT_NE(regels[0].find("proef_weiger"), std::string::npos) << regels[0];
+}
+
+TEST_F(ActieA, TestAnswerModeAndMessageFiles) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("NIET-GEBRUIKT")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
+  Koppeling(hoofd, vrij);
+  Instelling("Koppeling ZAAK", "SaveBericht", "d1logic", "'T'");
+  Instelling("Koppeling ZAAK", "LoadBericht", "d1logic", "'T'");
+  {
+    std::ofstream(berichten_ + "antwoordbericht.xml", std::ios::binary) << "  \r\n" << Bv02("UIT-BESTAND") << "\r\n";
+  }
+  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Bv02");
+  EXPECT_TRUE(hoofd.Ontvangen().empty());
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("UIT-BESTAND"), std::string("-")));
+  EXPECT_EQ(Bestanden(), (std::vector<std::string>{"Bericht_Van_Lumo_Naar_Tava.xml", "Bericht_Van_Tava_Naar_Lumo.xml",
+                                                  "Bericht_Van_Tava_Naar_Zaak.xml"}));
+
+  // Posting for real saves the case system's reply too.
+  std::filesystem::remove_all(berichten_);
+  std::filesystem::create_directories(berichten_);
+  Instelling("Koppeling ZAAK", "LoadBericht", "d1logic", "'F'");
+  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Bv02");
+  EXPECT_EQ(Bestanden(), (std::vector<std::string>{"Bericht_Van_Lumo_Naar_Tava.xml", "Bericht_Van_Tava_Naar_Lumo.xml",
+                                                  "Bericht_Van_Tava_Naar_Zaak.xml", "Bericht_Van_Zaak_Naar_Tava.xml"}));
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("NIET-GEBRUIKT"), std::string("-")));
+}
+
+}  // namespace

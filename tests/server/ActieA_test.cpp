@@ -1,0 +1,69 @@
+// Actie A through the installed web server: the application's internal
+// message over HTTP in, the composed zakLk02 at a loopback peer that plays the
+// case system, the returned case code in the case row, the Bv02 back.
+#include <gtest/gtest.h>
+
+#include "Crypt.h"
+#include "LoopbackPeer.h"
+#include "ServerProcess.h"
+#include "TestDatabase.h"
+#include "../processing/outgoing/ComposerSeed.h"
+
+namespace {
+
+constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+
+const std::string kBv02 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+    "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\">"
+    "<soapenv:Body><StUF:Bv02Bericht><StUF:stuurgegevens><StUF:berichtcode>Bv02</StUF:berichtcode>"
+    "</StUF:stuurgegevens><StUF:melding>ZK-2024-0815</StUF:melding></StUF:Bv02Bericht></soapenv:Body>"
+    "</soapenv:Envelope>";
+
+class ActieAServer : public TDatabaseSuite<ActieAServer> {};
+
+TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
+  TLoopbackPeer peer([] {
+    TScript script;
+    script.Body = kBv02;
+    return script;
+  }());
+  composer_test::SqlScript(Database(), composer_test::kSeed);
+  Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
+                 "('Koppeling ZAAK', 'Ontvangstadres', '" + peer.Url("http", "/zaaksysteem") + "'), "
+                 "('Koppeling ZAAK', 'HTTPSoapAction_zakLk02', 'urn:zakLk02')");
+
+  TempFolder folder;
+  const std::string& dir = folder.Path();
+  InstallInto(dir);
+  folder.MakeFolder("log");
+  const TTestCluster& cluster = TTestCluster::Get();
+  folder.Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=7\nBestand=" + dir +
+                               "log/tava.log\n[WebServices]\nLm_RoreZUR_VSK=1\n[Lm_RoreZUR_VSK]\nOmschrijving=Proef\n"
+                               "Dll=Lm_RoreZUR_VSK.so\nDriver=PGS\nHost=127.0.0.1\nPort=" +
+                               std::to_string(cluster.Port) + "\nDatabase=" + Database().Name() + "\nUser=" +
+                               cluster.User + "\nPassword=" + Encrypt(cluster.Password) + "\n");
+  ServerProcess server(dir);
+
+  const HttpAnswer answer = HttpClient(server.Port()).Send(
+      "POST", Service, "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>",
+      {{"Content-Type", "text/xml"}});
+  EXPECT_EQ(answer.Status, 200);
+  EXPECT_NE(answer.Body.find("<stuf:Bv02Bericht><stuf:stuurgegevens><stuf:berichtcode>Bv02</stuf:berichtcode>"),
+            std::string::npos)
+      << answer.Body;
+
+  const std::vector<TOntvangen> posts = peer.Ontvangen();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].Doel, "/zaaksysteem");
+  EXPECT_EQ(posts[0].Kop("SOAPAction").value_or(""), "\"urn:zakLk02\"");
+  EXPECT_EQ(posts[0].Body.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<soapenv:Envelope ", 0), 0u);
+  EXPECT_NE(posts[0].Body.find("<ns:zakLk02><ns:stuurgegevens><stuf:berichtcode>Lk02</stuf:berichtcode>"),
+            std::string::npos);
+  EXPECT_NE(posts[0].Body.find("<ns:kenmerk><ns:kenmerk>W-2024-101_101_W</ns:kenmerk>"), std::string::npos);
+
+  EXPECT_EQ(Database().Sql("select dvdmszaakcode from tbomgvergunning where dnkey = 101").Rows.at(0).at(0).Text,
+            "ZK-2024-0815");
+}
+
+}  // namespace
