@@ -23,7 +23,7 @@ class TOntbrekendeZaakSysteemVerwerking final : public IZaakSysteemNaarLumo {
  public:
   explicit TOntbrekendeZaakSysteemVerwerking(TRequestContext& context) : context_(context) {}
 
-  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& requestText) override {
+  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, std::string_view requestText) override {
     element_ = element;
     context_.BewaarBerichten = SaveBericht(dataModule, "Koppeling Zaak");
     if (context_.BewaarBerichten) {
