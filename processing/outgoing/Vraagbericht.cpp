@@ -13,15 +13,6 @@
 
 namespace {
 
-// A text holds something above a blank (the builder writes it), or it is
-// written as an empty element.
-bool HeeftInhoud(std::string_view waarde) {
-  for (const char c : waarde) {
-    if (static_cast<unsigned char>(c) > 32) return true;
-  }
-  return false;
-}
-
 std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
 
 }  // namespace
@@ -227,9 +218,7 @@ std::string TObjVraagbericht::GeefBerichtcode() {
 std::string TObjVraagbericht::GeefBerichtnaam() { return AnsiLowerCase(GeefEntiteittype()) + GeefBerichtcode(); }
 
 TXMLItem* TObjVraagbericht::VoegToe(TXMLItem* parent, std::string_view naam, std::string_view waarde) {
-  TXMLItem* item = FBouwer->AddItem(parent, naam);
-  if (HeeftInhoud(waarde)) item->SetText(std::string(waarde));
-  return item;
+  return FBouwer->AddValue(parent, naam, waarde);
 }
 
 TXMLItem* TObjVraagbericht::VoegGetalToe(TXMLItem* parent, std::string_view naam, std::int64_t waarde) {

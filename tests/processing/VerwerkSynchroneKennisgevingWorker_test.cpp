@@ -52,7 +52,7 @@ struct TProef {
 class TProefZaakSysteem final : public IZaakSysteemNaarLumo {
  public:
   explicit TProefZaakSysteem(TProef& proef) : proef_(proef) {}
-  void Initialiseer(TFrmDataModule&, TXMLItem* element, const std::string& requestText) override {
+  void Initialiseer(TFrmDataModule&, TXMLItem* element, std::string_view requestText) override {
     element_ = element;
     proef_.ElementNaam = element->Name();
     proef_.Verzoek = requestText;
