@@ -31,4 +31,3 @@ class TBenchCluster {
  private:
   std::string state_;
 };
-

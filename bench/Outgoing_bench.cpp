@@ -4,6 +4,8 @@
 // its row reads, the same composing with the rows replayed from memory (the
 // composer's own work), the statements one message reads, one post to a
 // loopback peer that answers Bv02, and the write-back of the returned code.
+// The change, StUF-LVO status, document offer and barcode messages are
+// composed the same two ways, on the rows of their own tests.
 //
 // Without TAVA_PG_STATE the program starts a throwaway cluster of its own
 // with scripts/pg-start.sh and removes it at the end.
@@ -25,11 +27,17 @@
 #include "VerstuurBericht.h"
 #include "inbound/AanvraagTag.h"
 #include "outgoing/ComposerSeed.h"
+#include "outgoing/VraagberichtDocument.h"
+#include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtNieuweZaak.h"
+#include "outgoing/VraagberichtWijzigZaak.h"
+#include "outgoing/WijzigingSupport.h"
 
 namespace {
 
 std::unique_ptr<TTestDatabase> gDatabase;
+// The rows of the change and document messages.
+std::unique_ptr<TTestDatabase> gWijzigDatabase;
 
 // A connection that passes statements to the real one and keeps their
 // results; in replay mode it answers from what it kept, without the server.
@@ -74,8 +82,8 @@ struct TOpstelling {
   TFrmDataModule Dm{Klok};
   std::unique_ptr<TReplayConnection> Replay;
 
-  bool Open() {
-    if (!Dm.InitDatamodule(gDatabase->WebService())) return false;
+  bool Open(const TTestDatabase& database = *gDatabase) {
+    if (!Dm.InitDatamodule(database.WebService())) return false;
     Replay = std::make_unique<TReplayConnection>(Dm.Session().Connection());
     Dm.Session().Attach(Replay.get(), Dm.DatabaseType());
     Context.ToepOp.Module = 14;
@@ -106,6 +114,69 @@ void BM_ComposeZakLk02RowsReplayed(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(o.Componeer());
 }
 BENCHMARK(BM_ComposeZakLk02RowsReplayed)->Unit(benchmark::kMicrosecond);
+
+// The change and document messages, by the index of the benchmark's
+// argument: case closed (module 2), inspection closed, complaint closed with
+// the settings' text, StUF-LVO status (module 14), document offer, barcode
+// request.
+std::string ComponeerWijziging(TOpstelling& o, std::int64_t soort) {
+  const auto zet = [&o](int module) { o.Context.ToepOp.Module = module; };
+  // The database is of version 3.1.6, as the input check would find.
+  o.Dm.DbVanaf314 = true;
+  switch (soort) {
+    case 0: {
+      zet(2);
+      TObjVraagberichtWijzigZaak composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 201, "StatusAfgesloten", -1, -1);
+    }
+    case 1: {
+      zet(14);
+      TObjVraagberichtWijzigInspectie composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 1401, "StatusAfgesloten", 401, -1);
+    }
+    case 2: {
+      zet(4);
+      TObjVraagberichtWijzigKlacht composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 441, "StatusAfgesloten", -1, 601);
+    }
+    case 3: {
+      zet(14);
+      TObjVraagberichtWijzigZaakLVO305 composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 1401, "StatusInBehandeling", -1, -1);
+    }
+    case 4: {
+      zet(14);
+      TObjVraagberichtAanbiedenDocument composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 801, "Definitief", "SGVsbG8=", "", "DMS-W-1401", false);
+    }
+    default: {
+      zet(14);
+      TObjVraagberichtAanvragenBarcode composer(o.Context);
+      return composer.MaakBerichttekst(o.Dm, vsLk01, 803, "", "", "GEN-DOC-803", "INT-W-1401", false);
+    }
+  }
+}
+
+void BM_ComposeChangeOrDocumentWithRowReads(benchmark::State& state) {
+  TOpstelling o;
+  if (!o.Open(*gWijzigDatabase)) return state.SkipWithError("cannot connect");
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = ComponeerWijziging(o, state.range(0)).size();
+  if (bytes == 0) return state.SkipWithError("no message");
+  state.counters["row_reads"] = benchmark::Counter(o.Replay->Statements, benchmark::Counter::kAvgIterations);
+  state.counters["settings"] = benchmark::Counter(o.Replay->Settings, benchmark::Counter::kAvgIterations);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ComposeChangeOrDocumentWithRowReads)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeChangeOrDocumentRowsReplayed(benchmark::State& state) {
+  TOpstelling o;
+  if (!o.Open(*gWijzigDatabase)) return state.SkipWithError("cannot connect");
+  if (ComponeerWijziging(o, state.range(0)).empty()) return state.SkipWithError("no message");
+  o.Replay->Replay = true;
+  for (auto _ : state) benchmark::DoNotOptimize(ComponeerWijziging(o, state.range(0)));
+}
+BENCHMARK(BM_ComposeChangeOrDocumentRowsReplayed)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 void BM_PostToLoopbackPeer(benchmark::State& state) {
   TScript script;
@@ -142,7 +213,10 @@ int main(int argc, char** argv) {
   const TBenchCluster cluster;
   gDatabase = std::make_unique<TTestDatabase>("outgoing_bench");
   composer_test::SqlScript(*gDatabase, composer_test::kSeed);
+  gWijzigDatabase = std::make_unique<TTestDatabase>("outgoing_bench_wijzig");
+  composer_test::SqlScript(*gWijzigDatabase, wijziging_test::Seed());
   benchmark::RunSpecifiedBenchmarks();
+  gWijzigDatabase.reset();
   gDatabase.reset();
   benchmark::Shutdown();
   return 0;

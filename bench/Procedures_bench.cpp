@@ -96,9 +96,8 @@ TStappenPad Keten(int n) {
 }
 
 void PerStap(benchmark::State& state, std::int64_t stappen) {
-  state.counters["per_step"] =
-      benchmark::Counter(static_cast<double>(stappen), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_step"] = benchmark::Counter(
+      static_cast<double>(stappen), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_PathInMemory(benchmark::State& state) {
@@ -107,7 +106,8 @@ void BM_PathInMemory(benchmark::State& state) {
   const TStappenPad::TSchrijver schrijver = [&](const TStap&) { ++schrijf; };
   for (auto _ : state) {
     pad.MarkeerInGebruik(std::nullopt, schrijver);
-    benchmark::DoNotOptimize(pad.HerberekenDeadlines(1, true, true, [] { return std::int64_t{0}; }, schrijver));
+    benchmark::DoNotOptimize(pad.HerberekenDeadlines(
+        1, true, true, [] { return std::int64_t{0}; }, schrijver));
   }
   PerStap(state, state.range(0));
 }
@@ -120,14 +120,19 @@ void BM_PathThroughDatabase(benchmark::State& state) {
   gDatabase->Sql("delete from tbtermijnbewstappen where dnkeyomgvergunningen = " + zaak);
   gDatabase->Sql("delete from tbomgvergunning where dnkey = " + zaak);
   gDatabase->Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (" + zaak + ", '2024-03-01')");
-  gDatabase->Sql("insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, "
-                 "dvvoorwaardejn, dnvolgnrja, dnvolgnrnee, dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, "
-                 "dlvanafdeadlja, dlvanafdeadlnee, dlingebruik, dldeadlinevast, dlontvankelijkheid) "
-                 "select " + zaak + ", 1, g, 'N', nullif(g + 1, " + std::to_string(n + 1) + "), nullif(g + 1, " +
-                 std::to_string(n + 1) + "), 3, 'Ar', 3, 'Ar', 'F', 'F', 'T', 'F', "
-                 "case when g = 2 then 'T' else 'F' end from generate_series(1, " + std::to_string(n) + ") g");
-  gDatabase->Sql("update tbtermijnbewstappen set dddeadline = '2024-03-01', ddafgehandeld = '2024-03-01' "
-                 "where dnkeyomgvergunningen = " + zaak + " and dnvolgnr = 1");
+  gDatabase->Sql(
+      "insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, "
+      "dvvoorwaardejn, dnvolgnrja, dnvolgnrnee, dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, "
+      "dlvanafdeadlja, dlvanafdeadlnee, dlingebruik, dldeadlinevast, dlontvankelijkheid) "
+      "select " +
+      zaak + ", 1, g, 'N', nullif(g + 1, " + std::to_string(n + 1) + "), nullif(g + 1, " + std::to_string(n + 1) +
+      "), 3, 'Ar', 3, 'Ar', 'F', 'F', 'T', 'F', "
+      "case when g = 2 then 'T' else 'F' end from generate_series(1, " +
+      std::to_string(n) + ") g");
+  gDatabase->Sql(
+      "update tbtermijnbewstappen set dddeadline = '2024-03-01', ddafgehandeld = '2024-03-01' "
+      "where dnkeyomgvergunningen = " +
+      zaak + " and dnvolgnr = 1");
   TOmgeving o;
   std::int64_t statements = 0;
   for (auto _ : state) {
@@ -157,10 +162,11 @@ void BM_AttachProcedure(benchmark::State& state) {
   gDatabase->Sql("insert into tbprocedures (dnkey, dnvolgnr, dlauto, dvvantoepop) values (" + proc + ", 1, 'T', 'W')");
   gDatabase->Sql("insert into tbprocsoortverg (dnkeyprocedures, dnkeysoortomgverg) values (" + proc + ", " + proc +
                  ")");
-  gDatabase->Sql("insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dnvolgnrja, dnvolgnrnee, "
-                 "dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, dvomschrijving) select " + proc +
-                 ", g, 'N', nullif(g + 1, " + std::to_string(n + 1) + "), nullif(g + 1, " + std::to_string(n + 1) +
-                 "), 5, 'Da', 5, 'Da', 'stap ' || g from generate_series(1, " + std::to_string(n) + ") g");
+  gDatabase->Sql(
+      "insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dnvolgnrja, dnvolgnrnee, "
+      "dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, dvomschrijving) select " +
+      proc + ", g, 'N', nullif(g + 1, " + std::to_string(n + 1) + "), nullif(g + 1, " + std::to_string(n + 1) +
+      "), 5, 'Da', 5, 'Da', 'stap ' || g from generate_series(1, " + std::to_string(n) + ") g");
   gDatabase->Sql("insert into tbchecklistnaam (dnkey, dvnaam) values (" + proc + ", 'lijst')");
   gDatabase->Sql("insert into tbkopproccheck (dnkeyprocedure, dnkeychecklistnaam) values (" + proc + ", " + proc + ")");
   gDatabase->Sql("insert into tbchkitbeheer (dnkeychecklistnaam, dvitem, dnvolgnritem) select " + proc +

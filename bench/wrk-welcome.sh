@@ -20,7 +20,11 @@ cleanup() {
 trap cleanup EXIT
 
 cmake --install "$build" --prefix "$work" > /dev/null
-"$build/tests/support/tava-ini" "$work" --server ListenAddress=127.0.0.1 --server Port=0 --log Level=0
+# The settings are written by the tool of this checkout's build, also when an
+# older build is measured.
+ini_tool=$top/build/tests/support/tava-ini
+[ -x "$ini_tool" ] || ini_tool=$build/tests/support/tava-ini
+"$ini_tool" "$work" --server ListenAddress=127.0.0.1 --server Port=0 --log Level=0
 
 "$work/tavaserver" > "$work/server.out" 2>&1 &
 pids+=($!)

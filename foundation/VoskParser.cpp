@@ -7,15 +7,35 @@
 #include "Rtl.h"
 
 void TVoskParser::SetXML(std::string_view value) {
-  status_ = StatusLoaded;
   try {
     xml_.assign(value);
+  } catch (const std::exception& e) {
+    status_ = StatusFailed;
+    loadError_ = e.what();
+    return;
+  }
+  Load();
+}
+
+void TVoskParser::SetXML(std::string&& value) {
+  xml_ = std::move(value);
+  Load();
+}
+
+void TVoskParser::Load() {
+  status_ = StatusLoaded;
+  try {
     TViewStream stream(xml_);
     parser_.LoadFromStream(stream);
-  } catch (...) {
+    loadError_.clear();
+  } catch (const std::exception& e) {
     // Any error of the load, allocation failures included: the caller reads
     // what the tree holds and treats missing elements as a fault.
     status_ = StatusFailed;
+    loadError_ = e.what();
+  } catch (...) {
+    status_ = StatusFailed;
+    loadError_ = "unknown error";
   }
 }
 

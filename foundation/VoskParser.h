@@ -26,6 +26,9 @@ class TVoskParser {
 
   // Loads the document from the text; Status 3 on success, 4 on any error.
   virtual void SetXML(std::string_view value);
+  // The same for a text the parser may keep as it is, without a copy.
+  void SetXML(std::string&& value);
+  void SetXML(const char* value) { SetXML(std::string_view(value)); }
   // The document as text: the header line, an optional style-sheet line and
   // the tree. The text is also kept in XML().
   std::string GetXML();
@@ -58,6 +61,8 @@ class TVoskParser {
   TXMLItem* Root() const { return root_; }
   TZvXMLParser& Parser() { return parser_; }
   std::uint8_t Status() const { return status_; }
+  // Why the last SetXML failed (the reader's message); empty after success.
+  const std::string& LoadError() const { return loadError_; }
 
  private:
   TMemoryStream stream_;
@@ -65,6 +70,10 @@ class TVoskParser {
   TXMLItem* root_ = nullptr;
   TZvXMLParser parser_;
   std::uint8_t status_ = StatusNew;
+  std::string loadError_;
+
+  // Parses xml_.
+  void Load();
 };
 
 // A floating-point number in the pattern "0.00", locale-free.

@@ -40,14 +40,16 @@ typedef struct TavaExtensionControlBlock {
   const char* ContentType;  // the Content-Type header, "" when absent
   const char* Host;         // the Host header, "" when absent
 
-  uint64_t TotalBytes;      // the body's length (Content-Length)
+  uint64_t TotalBytes;      // the body's length
   uint64_t AvailableBytes;  // how many of them the server has read ahead
-  const char* AvailableData;  // those bytes
+  const char* AvailableData;  // those bytes, valid for the whole call
 
   // Reads the next part of the body that was not read ahead. On entry *size
   // is the room in buffer; on return it is the number of bytes placed there.
-  // Returns 1 when bytes were read, 0 when the client is gone or the body
-  // cannot be read (the request must then be abandoned).
+  // Returns 1 when the read succeeded, with *size 0 at the end of the body;
+  // 0 when the client is gone or the body cannot be read (the request must
+  // then be abandoned). tavaserver reads every body whole before the call,
+  // so AvailableBytes is TotalBytes and a read gives the end of the body.
   int (*ReadClient)(void* ConnID, char* buffer, uint64_t* size);
   // Sets the response's status code and reason phrase (may be null).
   int (*SetStatus)(void* ConnID, int status, const char* reason);

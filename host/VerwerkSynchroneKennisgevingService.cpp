@@ -20,6 +20,6 @@ TVerwerkSynchroneKennisgevingService::TVerwerkSynchroneKennisgevingService() : F
 
 TVerwerkSynchroneKennisgevingService::~TVerwerkSynchroneKennisgevingService() { FWorker = nullptr; }
 
-void TVerwerkSynchroneKennisgevingService::VerwerkBericht(const std::string& request, std::string& answer) {
+void TVerwerkSynchroneKennisgevingService::VerwerkBericht(std::string_view request, std::string& answer) {
   answer = FWorker(request);
 }

@@ -45,7 +45,7 @@ class TVerwerkSynchroneKennisgevingService : public TInvokableClass, public IVer
   TVerwerkSynchroneKennisgevingService& operator=(const TVerwerkSynchroneKennisgevingService&) = delete;
 
   // The worker's answer to the request text.
-  void VerwerkBericht(const std::string& request, std::string& answer);
+  void VerwerkBericht(std::string_view request, std::string& answer);
 
  private:
   TWorkerEntry FWorker;

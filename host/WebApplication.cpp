@@ -1,27 +1,31 @@
 #include "WebApplication.h"
 
 #include <algorithm>
-#include <array>
 
-std::string ReadWholeBody(TavaExtensionControlBlock& ecb) {
-  std::string body;
-  if (ecb.TotalBytes == 0) return body;
+std::string_view ReadWholeBody(TavaExtensionControlBlock& ecb, std::unique_ptr<const std::string>& held) {
+  if (ecb.TotalBytes == 0) return {};
   const std::uint64_t ahead = std::min(ecb.AvailableBytes, ecb.TotalBytes);
   if (ahead > 0 && ecb.AvailableData == nullptr) throw EBodyReadError("read-ahead bytes missing");
+  if (ahead == ecb.TotalBytes) return {ecb.AvailableData, static_cast<std::size_t>(ahead)};
+  auto body = std::make_unique<std::string>();
   // Room for what is announced, up to a sane size; more grows as it comes.
-  body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(ecb.TotalBytes, 64u << 20)));
-  body.append(ecb.AvailableData == nullptr ? "" : ecb.AvailableData, static_cast<std::size_t>(ahead));
-  std::array<char, 65536> buffer{};
-  while (body.size() < ecb.TotalBytes) {
+  body->reserve(static_cast<std::size_t>(std::min<std::uint64_t>(ecb.TotalBytes, 64u << 20)));
+  body->append(ecb.AvailableData == nullptr ? "" : ecb.AvailableData, static_cast<std::size_t>(ahead));
+  while (body->size() < ecb.TotalBytes) {
     if (ecb.ReadClient == nullptr) throw EBodyReadError("no read callback for the rest of the body");
-    std::uint64_t size = std::min<std::uint64_t>(buffer.size(), ecb.TotalBytes - body.size());
-    if (ecb.ReadClient(ecb.ConnID, buffer.data(), &size) == 0 || size == 0) {
-      throw EBodyReadError("the client stopped sending after " + std::to_string(body.size()) + " of " +
+    // Read straight into the body's own room.
+    const std::size_t at = body->size();
+    const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(65536, ecb.TotalBytes - at));
+    body->resize(at + room);
+    std::uint64_t size = room;
+    if (ecb.ReadClient(ecb.ConnID, body->data() + at, &size) == 0 || size == 0) {
+      throw EBodyReadError("the client stopped sending after " + std::to_string(at) + " of " +
                            std::to_string(ecb.TotalBytes) + " bytes");
     }
-    body.append(buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size())));
+    body->resize(at + static_cast<std::size_t>(std::min<std::uint64_t>(size, room)));
   }
-  return body;
+  held = std::move(body);
+  return *held;
 }
 
 TWebRequest RequestFromControlBlock(TavaExtensionControlBlock& ecb) {
@@ -34,7 +38,7 @@ TWebRequest RequestFromControlBlock(TavaExtensionControlBlock& ecb) {
   request.ContentType = text(ecb.ContentType);
   request.Host = text(ecb.Host);
   request.ContentLength = ecb.TotalBytes;
-  request.Content = ReadWholeBody(ecb);
+  request.Content = ReadWholeBody(ecb, request.HeldContent);
   return request;
 }
 

@@ -16,9 +16,10 @@
 
 #include "ExtensionControlBlock.h"
 
-// One request as the web module sees it. The body is read whole before the
-// module is asked: what the server read ahead, then the rest through the
-// control block's read callback.
+// One request as the web module sees it. The body is whole before the module
+// is asked: the server's own bytes when it handed all of them over, else
+// what it read ahead and the rest through the control block's read callback,
+// kept by the request.
 class TWebRequest {
  public:
   std::string Method;
@@ -28,7 +29,11 @@ class TWebRequest {
   std::string ContentType;
   std::string Host;
   std::uint64_t ContentLength = 0;
-  std::string Content;  // the body's bytes, not decoded
+  // The body's bytes, not decoded; valid while the request and the server's
+  // call last.
+  std::string_view Content;
+  // A body read through the callback; Content shows it.
+  std::unique_ptr<const std::string> HeldContent;
 };
 
 class TWebResponse {
@@ -45,10 +50,11 @@ class EBodyReadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The body of the request in the control block: the bytes read ahead, then
-// the rest through ReadClient until TotalBytes have come. Throws
-// EBodyReadError when the callback fails or stops early.
-std::string ReadWholeBody(TavaExtensionControlBlock& ecb);
+// The body of the request in the control block: the server's bytes as they
+// are when it handed over all TotalBytes; else the bytes read ahead and the
+// rest through ReadClient, kept in held. Throws EBodyReadError when the
+// callback fails or stops early.
+std::string_view ReadWholeBody(TavaExtensionControlBlock& ecb, std::unique_ptr<const std::string>& held);
 
 // The request fields of the control block, body included (ReadWholeBody).
 TWebRequest RequestFromControlBlock(TavaExtensionControlBlock& ecb);

@@ -19,7 +19,7 @@ TWorkerFactory DefaultWorkerFactory() {
     // freed (with its data module and connection) when the entry is dropped.
     auto worker = std::make_shared<TVerwerkSynchroneKennisgevingWorker>();
     worker->Initialiseer("TVerwerkSynchroneKennisgevingWorker");
-    return TWorkerEntry([worker](const std::string& requestText) { return worker->Execute(requestText); });
+    return TWorkerEntry([worker](std::string_view requestText) { return worker->Execute(requestText); });
   };
 }
 

@@ -10,9 +10,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 // A set-up worker's entry operation: the request text in, the answer out.
-using TWorkerEntry = std::function<std::string(const std::string& requestText)>;
+using TWorkerEntry = std::function<std::string(std::string_view requestText)>;
 // Creates and sets up one worker and gives its entry.
 using TWorkerFactory = std::function<TWorkerEntry()>;
 

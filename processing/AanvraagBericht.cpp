@@ -42,14 +42,18 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
   FWerkDataset = &dataModule.TblTbWorker;
   FLogTekst.clear();
   FCharset = dataModule.GeefCharset(std::string(kSectieZaak));
+  FCharsetZaak = FCharset;
   FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
 }
 
-TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(const std::string& requestText) {
+TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText) {
   FBericht = requestText;
-  const std::string tekst = HeeftUtf8Declaratie(requestText) ? Utf8NaarWindows1252(requestText) : requestText;
   FParser = std::make_unique<TVoskParser>();
-  FParser->SetXML(VerwijderPrefixen(tekst));
+  if (HeeftUtf8Declaratie(requestText)) {
+    FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(requestText)));
+  } else {
+    FParser->SetXML(VerwijderPrefixen(requestText));
+  }
 
   TXMLItem& root = FParser->Parser().Root();
   FElement = nullptr;
@@ -100,7 +104,11 @@ std::string TObjAanvraagBericht::GeefSectie(TBerichtSoort soort) {
 }
 
 std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
-  return FDataModule == nullptr ? std::string("ISO-8859-1") : FDataModule->GeefCharset(GeefSectie(soort));
+  if (FDataModule == nullptr) return "ISO-8859-1";
+  const std::string sectie = GeefSectie(soort);
+  // The case section's charset was read at the set-up of this request.
+  if (FCharsetZaak && sectie == kSectieZaak) return *FCharsetZaak;
+  return FDataModule->GeefCharset(sectie);
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {

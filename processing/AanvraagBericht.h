@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "BerichtTypen.h"
 #include "BerichtVerwerkers.h"
@@ -40,8 +42,12 @@ class TObjAanvraagBericht {
   // reads the answer charset of "Koppeling ZAAK" and the StUF-LVO mode.
   void Initialiseer(TFrmDataModule& dataModule);
   // The kind of the request text as received (untrimmed). A request whose
-  // XML declaration names UTF-8 is read as Windows-1252.
-  TBerichtSoort BepaalBerichtsoort(const std::string& requestText);
+  // XML declaration names UTF-8 is read as Windows-1252. The text must outlive
+  // this object (Bericht() shows it).
+  TBerichtSoort BepaalBerichtsoort(std::string_view requestText);
+  // Why the request text could not be read whole (nesting too deep, a tag
+  // left open, ...); empty when it could.
+  std::string LeesFout() const { return FParser ? FParser->LoadError() : std::string(); }
   // The kind of an internal message: the actie of the root's document child.
   TBerichtSoort BepaalActie();
   std::string GeefSoapPrefix(const TXMLItem& root) const { return ::GeefSoapPrefix(root); }
@@ -63,7 +69,7 @@ class TObjAanvraagBericht {
   const std::string& LogTekst() const { return FLogTekst; }
   const std::string& Charset() const { return FCharset; }
   bool LvoModus() const { return FLvoModus; }
-  const std::string& Bericht() const { return FBericht; }
+  std::string_view Bericht() const { return FBericht; }
 
  protected:
   TFrmDataModule* FDataModule = nullptr;    // not owned
@@ -74,10 +80,11 @@ class TObjAanvraagBericht {
   std::string FFoutcode;
   std::string FFoutomschrijving;
   std::string FCharset = "ISO-8859-1";
+  std::optional<std::string> FCharsetZaak;  // the case section's, read by Initialiseer
   bool FLvoModus = false;
   std::string FReferentienummer;
   std::string FCrossRefnummer;
-  std::string FBericht;  // the request as received
+  std::string_view FBericht;  // the request as received; the caller keeps the text
 
  private:
   TRequestContext* context_ = nullptr;

@@ -29,9 +29,11 @@ void LogNietBewaard(const std::string& path, int error) {
 
 }  // namespace
 
-std::string BewaarBericht(const std::string& name, const std::string& text, const std::string& folder) {
+std::string BewaarBericht(const std::string& name, std::string_view text, const std::string& folder) {
   if (name.empty() || text.empty() || folder.empty()) return {};
-  const std::string data = text + "\r\n";
+  std::string data;
+  data.reserve(text.size() + 2);
+  data.append(text).append("\r\n");
   const std::string stam = folder + name;
   for (int volgnummer = 0; volgnummer <= kMaxVolgnummer; ++volgnummer) {
     const std::string path = stam + (volgnummer == 0 ? std::string() : "_" + std::to_string(volgnummer)) + ".xml";

@@ -32,7 +32,7 @@ inline constexpr std::string_view BerichtRoutinesBron = "UWorkerAlgemeen";
 // nothing when any of the three is empty. A file that cannot be written is
 // logged at level 1 and not raised: the request goes on. The result is the
 // path written, or "" when nothing was written.
-std::string BewaarBericht(const std::string& name, const std::string& text, const std::string& folder);
+std::string BewaarBericht(const std::string& name, std::string_view text, const std::string& folder);
 
 // The file name (without extension) of a message saved now in the direction.
 std::string MaakBerichtBestandsnaam(std::string_view direction, const TClock& clock = SystemClock());

@@ -23,7 +23,7 @@ class IZaakSysteemNaarLumo {
   virtual ~IZaakSysteemNaarLumo() = default;
   // Element: the SOAP Body's first child; RequestText: the request as
   // received. Sets the request's BewaarBerichten and saves the request.
-  virtual void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& requestText) = 0;
+  virtual void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, std::string_view requestText) = 0;
   // Each gives vrFout or vrGeaccepteerd.
   virtual TVerwerkingsResultaat VerwerkZakLk02() = 0;
   virtual TVerwerkingsResultaat VerwerkEdcLk02() = 0;

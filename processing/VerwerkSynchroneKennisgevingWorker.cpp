@@ -19,7 +19,7 @@ void TVerwerkSynchroneKennisgevingWorker::Initialiseer(const std::string& name) 
   RegistreerVersie("Koppeling ZAAK");
 }
 
-std::string TVerwerkSynchroneKennisgevingWorker::Execute(const std::string& requestText) {
+std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText) {
   Log(4, "Execute");
   TRequestContext& context = Context();
   context.BewaarBerichten = false;
@@ -30,9 +30,10 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(const std::string& requ
   // Without a usable database the answer is a Fo02 in "ISO-8859-1".
   if (FStatus == wsGeenFout) bericht.Initialiseer(*FDataModule);
 
-  if (!TestInvoerberichtAlgemeen(Trim(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
+  if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
 
   const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText);
+  if (const std::string fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);
   TVerwerkingsResultaat resultaat = vrFout;
   switch (soort) {
     case bsZakLk02:
@@ -57,7 +58,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(const std::string& requ
   return bericht.MaakAntwoord(resultaat, soort);
 }
 
-bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(const std::string& text) {
+bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(std::string_view text) {
   Log(4, "TestInvoerberichtAlgemeen");
   if (text.empty()) {
     Log(4, "Foute invoer: PcsXmlBericht is leeg");
@@ -78,7 +79,7 @@ bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(const std::s
   return true;
 }
 
-std::string VerwerkSynchroneKennisgeving(const std::string& requestText) {
+std::string VerwerkSynchroneKennisgeving(std::string_view requestText) {
   TVerwerkSynchroneKennisgevingWorker worker;
   worker.Initialiseer(kKlasseNaam);
   return worker.Execute(requestText);

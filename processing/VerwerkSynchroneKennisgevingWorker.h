@@ -18,10 +18,10 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   void Initialiseer(const std::string& name) override;
   // The answer to the request; never empty. An exception of the settings
   // lookup, the version read or a handler passes to the caller.
-  std::string Execute(const std::string& requestText);
+  std::string Execute(std::string_view requestText);
   // The general input check of the trimmed request: not empty, a set-up
   // without error, a database version of at least 3.1.0.
-  bool TestInvoerberichtAlgemeen(const std::string& text);
+  bool TestInvoerberichtAlgemeen(std::string_view text);
 
  private:
   TBerichtVerwerkers verwerkers_;
@@ -29,4 +29,4 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
 
 // The service's entry: creates a worker, sets it up, runs the request and
 // frees the worker.
-std::string VerwerkSynchroneKennisgeving(const std::string& requestText);
+std::string VerwerkSynchroneKennisgeving(std::string_view requestText);

@@ -6,10 +6,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <iostream>
 #include <optional>
 
@@ -56,6 +57,14 @@ bool ValidHeader(std::string_view name, std::string_view value) {
   return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// A body above this size leaves enough free memory behind to give back.
+constexpr std::size_t LargeBody = 1u << 20;
+
+// Gives the free memory of the heap back to the system: the parse of a large
+// body leaves megabytes free in the arena of its request thread, which the
+// allocator would otherwise keep for that thread.
+void ReleaseFreeMemory() { malloc_trim(0); }
+
 std::vector<std::unique_ptr<asio::io_context>> IoContexts(const TServerSettings& settings) {
   const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
   const std::size_t count = settings.IoThreads > 0 ? static_cast<std::size_t>(settings.IoThreads) : processors;
@@ -67,11 +76,14 @@ std::vector<std::unique_ptr<asio::io_context>> IoContexts(const TServerSettings&
 
 }  // namespace
 
-// One connection: its requests one after the other.
+// One connection: its requests one after the other. A request's body is read
+// whole (up to the cap, within the body time) on the connection's I/O thread
+// before its module is called, so a slow client holds no request thread and
+// no module place, and the module gets the body in one piece.
 class TSession : public std::enable_shared_from_this<TSession> {
  public:
   TSession(tcp::socket socket, THttpServer& server)
-      : stream_(std::move(socket)), server_(server), settings_(server.Settings()) {}
+      : stream_(std::move(socket)), server_(server), settings_(server.Settings()), bodyTimer_(stream_.get_executor()) {}
   ~TSession() { server_.Unregister(this); }
 
   void Start() {
@@ -98,9 +110,6 @@ class TSession : public std::enable_shared_from_this<TSession> {
     TSession* session = nullptr;
     TWebServiceModule* module = nullptr;
     std::string method, scriptName, pathInfo, query, contentType, host;
-    std::string ahead;
-    std::uint64_t bodyRead = 0;  // body bytes handed to the module, read-ahead included
-    bool bodyFailed = false;
     int status = 0;
     std::string reason;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -127,6 +136,15 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (ec) return Refuse(http::status::bad_request, "Bad Request\n");
 
     const auto& request = parser_->get();
+    // HTTP/1.1 requires exactly one Host header.
+    if (request.version() >= 11 && request.count(http::field::host) != 1) {
+      return Refuse(http::status::bad_request, "Bad Request\n");
+    }
+    // Of the transfer codings only chunked is understood; a body in any other
+    // coding cannot be delimited or read.
+    if (request.find(http::field::transfer_encoding) != request.end() && !OnlyChunked(request)) {
+      return Refuse(http::status::not_implemented, "Transfer coding not implemented\n");
+    }
     call_ = std::make_unique<TCall>();
     call_->session = this;
     const std::string_view target(request.target().data(), request.target().size());
@@ -146,62 +164,91 @@ class TSession : public std::enable_shared_from_this<TSession> {
     call_->contentType = std::string(request[http::field::content_type]);
     call_->host = std::string(request[http::field::host]);
 
-    chunked_ = !parser_->content_length() && !parser_->is_done();
-    totalBytes_ = parser_->content_length().value_or(0);
-    // A body of unknown length is read whole (up to the cap); of a known one,
-    // the first part.
-    const std::uint64_t ahead = chunked_ ? std::min<std::uint64_t>(settings_.ReadAhead, settings_.MaxBodySize)
-                                         : std::min(totalBytes_, settings_.ReadAhead);
-    call_->ahead.assign(static_cast<std::size_t>(ahead), '\0');
-    aheadGot_ = 0;
-    if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
+    body_.reset();
+    bodySize_ = 0;
+    bodyGot_ = 0;
+    if (parser_->is_done()) return Dispatch();
+
+    // Room for a body of known length is taken at once: it is filled as the
+    // bytes come, and the pages of a large one are only touched then. A body
+    // of unknown length grows as it comes, up to one byte over the cap, which
+    // the parser refuses first.
+    chunked_ = !parser_->content_length();
+    bodySize_ = chunked_ ? static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, settings_.MaxBodySize + 1))
+                         : static_cast<std::size_t>(*parser_->content_length());
+    body_.reset(new char[bodySize_]);
+    bodyLate_ = false;
+    bodyTimer_.expires_after(std::chrono::seconds(settings_.BodyTimeoutSeconds));
+    bodyTimer_.async_wait([self = shared_from_this(), generation = ++bodyGeneration_](beast::error_code error) {
+      // A wait that ended before it was cancelled may belong to an earlier body.
+      if (error || generation != self->bodyGeneration_ || self->inModule_ || !self->body_) return;
+      // The body did not come in time: the read ends and the request is refused.
+      self->bodyLate_ = true;
+      self->stream_.cancel();
+    });
+    if (beast::iequals(request[http::field::expect], "100-continue")) {
       // The client waits for this before it sends the body.
       static const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
       stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
       return asio::async_write(stream_, asio::buffer(Continue),
                                [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                 if (error) return self->Shutdown();
-                                 self->ReadAhead();
+                                 if (error) return self->EndBody(error);
+                                 self->ReadBody();
                                });
     }
-    ReadAhead();
+    ReadBody();
   }
 
-  void ReadAhead() {
-    if (parser_->is_done() || (!chunked_ && aheadGot_ == call_->ahead.size())) return Dispatch();
-    if (chunked_ && aheadGot_ == call_->ahead.size()) {
-      // Grows up to one byte over the cap, which the parser refuses first.
-      const std::size_t grown = static_cast<std::size_t>(std::min<std::uint64_t>(
-          std::max<std::uint64_t>(call_->ahead.size() * 2, 4096), settings_.MaxBodySize + 1));
-      call_->ahead.resize(grown);
+  // Whether the request's Transfer-Encoding is "chunked" alone.
+  static bool OnlyChunked(const http::request<http::buffer_body>& request) {
+    int codings = 0;
+    bool chunked = false;
+    for (const auto& field : request) {
+      if (field.name() != http::field::transfer_encoding) continue;
+      for (const auto coding : http::token_list(field.value())) {
+        ++codings;
+        chunked = beast::iequals(coding, "chunked");
+      }
+    }
+    return codings == 1 && chunked;
+  }
+
+  void ReadBody() {
+    if (parser_->is_done()) return EndBody({});
+    if (bodyGot_ == bodySize_) {
+      if (!chunked_) return EndBody({});
+      const std::size_t grown = static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::uint64_t{bodySize_} * 2, settings_.MaxBodySize + 1));
+      std::unique_ptr<char[]> bigger(new char[grown]);
+      std::memcpy(bigger.get(), body_.get(), bodyGot_);
+      body_ = std::move(bigger);
+      bodySize_ = grown;
     }
     auto& body = parser_->get().body();
-    body.data = call_->ahead.data() + aheadGot_;
-    body.size = call_->ahead.size() - aheadGot_;
+    body.data = body_.get() + bodyGot_;
+    body.size = bodySize_ - bodyGot_;
     stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnReadAhead, shared_from_this()));
+    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnBody, shared_from_this()));
   }
 
-  void OnReadAhead(beast::error_code ec, std::size_t) {
-    aheadGot_ = call_->ahead.size() - parser_->get().body().size;
+  void OnBody(beast::error_code ec, std::size_t) {
+    bodyGot_ = bodySize_ - parser_->get().body().size;
     if (ec == http::error::need_buffer) ec = {};
+    if (ec) return EndBody(ec);
+    ReadBody();
+  }
+
+  // The body is read, or its reading failed with ec.
+  void EndBody(beast::error_code ec) {
+    bodyTimer_.cancel();
+    if (bodyLate_) return Refuse(http::status::request_timeout, "Request body not received in time\n");
     if (ec == http::error::body_limit) return Refuse(http::status::payload_too_large, "Request body too large\n");
     if (ec) return Shutdown();  // the client went away or sent garbage mid-body
-    ReadAhead();
+    Dispatch();
   }
 
   void Dispatch() {
     if (server_.Stopping()) return Shutdown();
-    call_->ahead.resize(aheadGot_);
-    if (chunked_) totalBytes_ = aheadGot_;
-    if (!call_->module->Enter()) {
-      call_->status = 500;
-      call_->reason = "Internal Server Error";
-      call_->headers.emplace_back("Content-Type", "text/plain");
-      call_->body = "Maximum number of concurrent connections exceeded.  Please try again later";
-      call_->bodyRead = aheadGot_;
-      return Respond();
-    }
     TavaExtensionControlBlock& ecb = call_->ecb;
     ecb.cbSize = sizeof ecb;
     ecb.ConnID = call_.get();
@@ -211,17 +258,16 @@ class TSession : public std::enable_shared_from_this<TSession> {
     ecb.QueryString = call_->query.c_str();
     ecb.ContentType = call_->contentType.c_str();
     ecb.Host = call_->host.c_str();
-    ecb.TotalBytes = totalBytes_;
-    ecb.AvailableBytes = aheadGot_;
-    ecb.AvailableData = call_->ahead.data();
+    ecb.TotalBytes = bodyGot_;
+    ecb.AvailableBytes = bodyGot_;
+    ecb.AvailableData = body_.get();
     ecb.ReadClient = &TSession::ReadClient;
     ecb.SetStatus = &TSession::SetStatus;
     ecb.AddHeader = &TSession::AddHeader;
     ecb.WriteClient = &TSession::WriteClient;
-    call_->bodyRead = aheadGot_;
     inModule_ = true;
     stream_.expires_never();
-    if (totalBytes_ == 0) {
+    if (bodyGot_ == 0) {
       // Without a body a request never reaches a worker: the module answers
       // it from memory, here on the I/O thread, which saves two thread
       // switches on the most frequent requests (welcome text, pages, WSDL).
@@ -239,9 +285,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     } catch (...) {
       result = HSE_STATUS_ERROR;
     }
-    call.module->Leave();
-    if (call.bodyFailed || (result != HSE_STATUS_SUCCESS && call.status == 0)) {
-      if (call.bodyFailed) return Close();
+    if (result != HSE_STATUS_SUCCESS && call.status == 0) {
       call.status = 500;
       call.reason = "Internal Server Error";
       call.headers.assign(1, {"Content-Type", "text/plain"});
@@ -249,54 +293,21 @@ class TSession : public std::enable_shared_from_this<TSession> {
     }
     if (call.status == 0) call.status = 200;
     if (!onRequestThread) return Respond();
+    // The body's memory goes back before the response is sent; after a large
+    // body the heap gives back what the request left free.
+    const bool large = bodyGot_ > LargeBody;
+    body_.reset();
+    if (large) ReleaseFreeMemory();
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Respond(); });
   }
 
+  // The whole body is in the control block: a caller that asks for more gets
+  // no bytes, which is the end of the body.
   static int ReadClient(void* conn, char* buffer, uint64_t* size) {
     auto* call = static_cast<TCall*>(conn);
     if (call == nullptr || buffer == nullptr || size == nullptr) return 0;
-    const std::uint64_t left = call->session->totalBytes_ - call->bodyRead;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({*size, left, 256 * 1024}));
     *size = 0;
-    if (want == 0 || call->bodyFailed) return 0;
-    const std::size_t got = call->session->ReadBodyPart(want);
-    if (got == 0) {
-      call->bodyFailed = true;
-      return 0;
-    }
-    std::memcpy(buffer, call->session->part_.data(), got);
-    call->bodyRead += got;
-    *size = got;
     return 1;
-  }
-
-  // On a request thread: reads up to want body bytes into part_ through the
-  // connection's I/O thread and waits for them; 0 when the body cannot be read.
-  std::size_t ReadBodyPart(std::size_t want) {
-    auto done = std::make_shared<std::promise<std::size_t>>();
-    std::future<std::size_t> result = done->get_future();
-    asio::post(stream_.get_executor(), [self = shared_from_this(), want, done] {
-      if (self->parser_->is_done() || self->server_.Stopping()) return done->set_value(0);
-      self->part_.resize(std::max(self->part_.size(), want));
-      self->ReadPart(want, done);
-    });
-    if (result.wait_for(std::chrono::seconds(settings_.TimeoutSeconds + 5)) != std::future_status::ready) return 0;
-    return result.get();
-  }
-
-  void ReadPart(std::size_t want, const std::shared_ptr<std::promise<std::size_t>>& done) {
-    auto& body = parser_->get().body();
-    body.data = part_.data();
-    body.size = want;
-    stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
-    http::async_read_some(stream_, buffer_, *parser_,
-                          [self = shared_from_this(), want, done](beast::error_code ec, std::size_t) {
-                            const std::size_t got = want - self->parser_->get().body().size;
-                            if (ec == http::error::need_buffer) ec = {};
-                            if (got > 0) return done->set_value(got);
-                            if (ec || self->parser_->is_done()) return done->set_value(0);
-                            self->ReadPart(want, done);
-                          });
   }
 
   static int SetStatus(void* conn, int status, const char* reason) {
@@ -325,17 +336,15 @@ class TSession : public std::enable_shared_from_this<TSession> {
   // On the I/O thread: sends the call's response.
   void Respond() {
     inModule_ = false;
+    body_.reset();
     const auto& request = parser_->get();
-    // The connection can carry the next request only when this one's body
-    // was read to its end.
-    const bool whole = parser_->is_done() || call_->bodyRead == totalBytes_;
     auto response = std::make_shared<http::response<http::string_body>>();
     response->version(request.version());
     response->result(static_cast<unsigned>(call_->status));
     if (!call_->reason.empty()) response->reason(call_->reason);
     for (const auto& [name, value] : call_->headers) response->insert(name, value);
     response->body() = std::move(call_->body);
-    response->keep_alive(request.keep_alive() && whole && !server_.Stopping());
+    response->keep_alive(request.keep_alive() && !server_.Stopping());
     response->prepare_payload();
     if (request.method() == http::verb::head) {
       // The length of what a GET would give, without the body itself.
@@ -348,6 +357,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
   }
 
   void Refuse(http::status status, std::string_view text) {
+    bodyTimer_.cancel();
+    body_.reset();
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     if (parser_ && parser_->is_header_done()) response->version(parser_->get().version());
     response->set(http::field::content_type, "text/plain");
@@ -371,9 +382,9 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (drainStarted_ == std::chrono::steady_clock::time_point()) {
       drainStarted_ = std::chrono::steady_clock::now();
       stream_.expires_after(std::chrono::seconds(2));
+      drain_.resize(64 * 1024);
     }
-    part_.resize(64 * 1024);
-    stream_.async_read_some(asio::buffer(part_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec || std::chrono::steady_clock::now() - self->drainStarted_ > std::chrono::seconds(2)) {
         return self->stream_.close();
       }
@@ -391,6 +402,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   }
 
   void Shutdown() {
+    bodyTimer_.cancel();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.close();
@@ -404,10 +416,15 @@ class TSession : public std::enable_shared_from_this<TSession> {
   std::unique_ptr<TCall> call_;
   bool inModule_ = false;  // a module call runs for this connection
   std::chrono::steady_clock::time_point drainStarted_;
+  std::string drain_;
+  // The body of the current request: bodyGot_ bytes of room for bodySize_.
+  std::unique_ptr<char[]> body_;
+  std::size_t bodySize_ = 0;
+  std::size_t bodyGot_ = 0;
   bool chunked_ = false;
-  std::uint64_t totalBytes_ = 0;
-  std::size_t aheadGot_ = 0;
-  std::string part_;
+  asio::steady_timer bodyTimer_;  // the body's time
+  bool bodyLate_ = false;         // that time ran out
+  std::uint64_t bodyGeneration_ = 0;
 };
 
 THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModules& modules)

@@ -1,6 +1,7 @@
 // The HTTP side of the web server: accepts connections, reads requests with
-// keep-alive, refuses what no module may see (malformed requests, bodies over
-// the cap, unknown modules, a module that is full), and hands every other
+// keep-alive, refuses what no module may see (malformed requests, a missing
+// Host, transfer codings other than chunked, bodies over the cap or later
+// than the body time, unknown modules), reads each body whole and hands the
 // request to its module on a pool of request threads through the module's
 // control block.
 #pragma once

@@ -39,6 +39,8 @@ TServerSettings LoadServerSettings(const std::string& exeFolder) {
     map = ini->ReadString(Section, "WebServicesMap", map);
     settings.MaxBodySize = ReadSize(*ini, "MaxBodySize", settings.MaxBodySize);
     settings.RequestThreads = ini->ReadInteger(Section, "RequestThreads", settings.RequestThreads);
+    const int bodyTimeout = ini->ReadInteger(Section, "BodyTimeout", settings.BodyTimeoutSeconds);
+    if (bodyTimeout > 0) settings.BodyTimeoutSeconds = bodyTimeout;
   }
   settings.WebServicesMap = IncludeTrailingSlash(folder + NormalisePathSeparators(map));
   return settings;
@@ -86,7 +88,7 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
 std::string UsageText() {
   return "usage: tavaserver [--address ADDRESS] [--port PORT] [--web-services FOLDER]\n"
          "                  [--max-body BYTES] [--request-threads N] [--io-threads N]\n"
-         "Reads [TavaServer] ListenAddress, Port, WebServicesMap, MaxBodySize and\n"
-         "RequestThreads from TAVA.INI in the folder of the executable; flags override\n"
+         "Reads [TavaServer] ListenAddress, Port, WebServicesMap, MaxBodySize,\n"
+         "RequestThreads and BodyTimeout from TAVA.INI in the folder of the executable; flags override\n"
          "them. Port 0 takes a free port. Stops on SIGINT or SIGTERM.\n";
 }

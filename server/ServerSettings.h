@@ -14,8 +14,8 @@ struct TServerSettings {
   std::uint64_t MaxBodySize = 64ull * 1024 * 1024;  // larger bodies get 413
   int RequestThreads = 64;                          // threads that run module calls
   int IoThreads = 0;                                // 0: one per processor
-  std::uint64_t ReadAhead = 48 * 1024;              // body bytes read before the module is called
   int TimeoutSeconds = 30;                          // idle connection, body part, response write
+  int BodyTimeoutSeconds = 60;                      // the whole body; a later one gets 408
   std::string IniFile;                              // the file read; empty when there was none
 };
 

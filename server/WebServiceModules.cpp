@@ -41,16 +41,6 @@ TWebServiceModule::~TWebServiceModule() {
   dlclose(handle_);
 }
 
-bool TWebServiceModule::Enter() {
-  int busy = busy_.load(std::memory_order_relaxed);
-  do {
-    if (busy >= MaxConcurrentRequests) return false;
-  } while (!busy_.compare_exchange_weak(busy, busy + 1, std::memory_order_acq_rel));
-  return true;
-}
-
-void TWebServiceModule::Leave() { busy_.fetch_sub(1, std::memory_order_acq_rel); }
-
 void TWebServiceModules::LoadFolder(const std::string& folder, std::vector<std::string>& errors) {
   std::vector<std::string> files;
   std::error_code ec;

@@ -3,7 +3,6 @@
 // file name without the extension.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,11 +10,10 @@
 
 #include "ExtensionControlBlock.h"
 
+// A loaded module. How many of its requests may run at once is the module's
+// own rule: the server hands it every request and sends what it answers.
 class TWebServiceModule {
  public:
-  // At most this many requests run in one module at once.
-  static constexpr int MaxConcurrentRequests = 32;
-
   // Loads the file; throws std::runtime_error when it cannot be loaded, lacks
   // an entry point or refuses GetExtensionVersion.
   explicit TWebServiceModule(const std::string& path);
@@ -28,10 +26,6 @@ class TWebServiceModule {
   const std::string& Path() const { return path_; }
   const std::string& Description() const { return description_; }
 
-  // Takes a place for one request; false when MaxConcurrentRequests are busy.
-  bool Enter();
-  void Leave();
-
   uint32_t HttpExtensionProc(TavaExtensionControlBlock& ecb) const { return proc_(&ecb); }
 
  private:
@@ -41,7 +35,6 @@ class TWebServiceModule {
   void* handle_ = nullptr;
   THttpExtensionProc proc_ = nullptr;
   TTerminateExtension terminate_ = nullptr;
-  std::atomic<int> busy_{0};
 };
 
 class TWebServiceModules {

@@ -1,5 +1,6 @@
 // tavaserver: the web server that loads the web-service modules of its
 // folder and serves them over HTTP until SIGINT or SIGTERM.
+#include <malloc.h>
 #include <signal.h>
 
 #include <iostream>
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
   if (settings.IniFile.empty()) {
     std::cerr << "tavaserver: no TAVA.INI in " << ExecutableFolder() << ", using defaults\n";
   }
+
+  // Buffers of 128 KiB and more (bodies, message texts, parse buffers) are
+  // mapped apart and go back to the system when freed. Without a fixed
+  // threshold the allocator raises it to the largest buffer freed so far,
+  // after which every request thread keeps the peak of its largest request.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
   // The signals are taken by this thread only; every thread started from
   // here on inherits the mask.

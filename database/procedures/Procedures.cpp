@@ -55,8 +55,7 @@ struct TSjabloon {
   std::optional<std::int64_t> Geheel(const std::string& kolom) const {
     const TDbValue& w = Waarde(kolom);
     if (w.Null) return std::nullopt;
-    return w.Type == TFieldType::Integer || w.Type == TFieldType::LargeInt ? w.Int
-                                                                           : static_cast<std::int64_t>(w.Float);
+    return w.Type == TFieldType::Integer || w.Type == TFieldType::LargeInt ? w.Int : static_cast<std::int64_t>(w.Float);
   }
   double Getal(const std::string& kolom) const {
     const TDbValue& w = Waarde(kolom);
@@ -140,9 +139,8 @@ void TObjProcedures::VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortK
   };
   std::vector<TProcedure> lijst;
   if (OpenQuery(procedures, "select DNKEY, DNVOLGNR, DDVERVALDATUM from VWPROCEDURES_SOORTVERG WHERE DLAUTO = " +
-                                QuoteSqlText("T") + " AND DVVANTOEPOP = " +
-                                QuoteSqlText(FToepOp->GeefModuleLetter()) + " AND " + soortKolom + " = " + soort +
-                                " ORDER BY DNVOLGNR")) {
+                                QuoteSqlText("T") + " AND DVVANTOEPOP = " + QuoteSqlText(FToepOp->GeefModuleLetter()) +
+                                " AND " + soortKolom + " = " + soort + " ORDER BY DNVOLGNR")) {
     for (procedures.First(); !procedures.Eof(); procedures.Next()) {
       lijst.push_back({procedures.FieldByName("DNKEY").AsInteger(), procedures.FieldByName("DNVOLGNR").AsInteger(),
                        procedures.FieldByName("DDVERVALDATUM").AsDateTime()});
@@ -174,9 +172,9 @@ void TObjProcedures::LaadGekoppeldeProcedures() {
     }
   }
   worker.Close();
-  const std::string sql = "select * from VWPROCEDURESTAPPEN where DVVANTOEPOP = " +
-                          QuoteSqlText(FToepOp->GeefModuleLetter()) +
-                          (keys.empty() ? std::string(" and DNKEY = -1 order by DNVOLGNR") : keys + " ) order by DNVOLGNR");
+  const std::string sql =
+      "select * from VWPROCEDURESTAPPEN where DVVANTOEPOP = " + QuoteSqlText(FToepOp->GeefModuleLetter()) +
+      (keys.empty() ? std::string(" and DNKEY = -1 order by DNVOLGNR") : keys + " ) order by DNVOLGNR");
   OpenQuery(FDataModule->QryDistProcedures, sql);
 }
 
@@ -491,10 +489,9 @@ void TObjProcedures::Herbereken(std::int32_t zaakKey, std::int32_t start, bool h
 
 std::int64_t TObjProcedures::LeesDagenOpschWerking(std::int32_t zaakKey) {
   try {
-    return GeefIntegerUitSql(FDataModule->TblTbWorker,
-                             "select DNDAGENOPSCHWERKING from " + CaseTabel() + " where DNKEY = " +
-                                 std::to_string(zaakKey),
-                             0, 0);
+    return GeefIntegerUitSql(
+        FDataModule->TblTbWorker,
+        "select DNDAGENOPSCHWERKING from " + CaseTabel() + " where DNKEY = " + std::to_string(zaakKey), 0, 0);
   } catch (const std::exception&) {
     return 0;
   }
@@ -526,8 +523,7 @@ void TObjProcedures::ZetFataleDatum(std::int32_t zaakKey) {
   zaak.AanhoudenTotMet = datum("DDAANHOUDENTOTMET");
   zaak.VerdaagdVanaf = datum("DDVERDAAGDVANAF");
   const std::int64_t dagen = FFatalePeriode + std::max<std::int64_t>(zaak.DagenOpschWerking, 0);
-  const TDateTime fataal =
-      BerekenFataleDatum(static_cast<std::int32_t>(dagen), zaak, FToepOp->Module == 14);
+  const TDateTime fataal = BerekenFataleDatum(static_cast<std::int32_t>(dagen), zaak, FToepOp->Module == 14);
   worker.Close();
   FDataModule->BewaarOpSleutel(worker.Name(), tabel, zaakKey, {{"DDFATALEDATUM", AlsDatum(fataal)}});
 }
@@ -535,8 +531,7 @@ void TObjProcedures::ZetFataleDatum(std::int32_t zaakKey) {
 // ---------------------------------------------------------------------------
 // The checklist
 
-void TObjProcedures::KopieerChecklist(std::int32_t procedureKey, std::int32_t zaakKey,
-                                      const std::string& medewerker) {
+void TObjProcedures::KopieerChecklist(std::int32_t procedureKey, std::int32_t zaakKey, const std::string& medewerker) {
   TClientDataSet& worker = FDataModule->TblTbWorker;
   TSluitAltijd sluitWorker(worker);
   if (!OpenQuery(worker,

@@ -47,8 +47,8 @@ class TObjProcedures {
   // kind code (module 2 selects by it). zaakDatum is the date of application
   // or receipt stored in the case row. Database errors of the reads pass to
   // the caller; failed writes of rows are logged and the attachment goes on.
-  void VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortKey, std::int32_t fatalePeriode,
-                         TDateTime zaakDatum, const std::string& soortCode);
+  void VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortKey, std::int32_t fatalePeriode, TDateTime zaakDatum,
+                         const std::string& soortCode);
 
   // The procedures already attached to the case, in QryDistProcedures.
   void LaadGekoppeldeProcedures();

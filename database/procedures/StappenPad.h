@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "DateTime.h"
@@ -36,20 +36,20 @@ struct TTermijnen {
 // One row of TbTermijnBewStappen as the path rules read and write it. An
 // empty column is an empty optional; a date of 0 is no date.
 struct TStap {
-  std::int64_t Key = 0;                    // DNKEY
-  std::optional<std::int64_t> Procedure;   // DNKEYORGPROCEDURE
-  std::int64_t Volgnr = 0;                 // DNVOLGNR
-  std::optional<std::string> VoorwaardeJN; // DVVOORWAARDEJN
-  std::optional<std::int64_t> Voorwaarde;  // DNVOORWAARDE
-  std::string VoorwaardeOmschr;            // DVVOORWAARDEOMSCHR
-  std::string Omschrijving;                // DVTERMIJNOMSCHRIJVING
-  std::optional<std::int64_t> VolgnrJa;    // DNVOLGNRJA
-  std::optional<std::int64_t> VolgnrNee;   // DNVOLGNRNEE
+  std::int64_t Key = 0;                     // DNKEY
+  std::optional<std::int64_t> Procedure;    // DNKEYORGPROCEDURE
+  std::int64_t Volgnr = 0;                  // DNVOLGNR
+  std::optional<std::string> VoorwaardeJN;  // DVVOORWAARDEJN
+  std::optional<std::int64_t> Voorwaarde;   // DNVOORWAARDE
+  std::string VoorwaardeOmschr;             // DVVOORWAARDEOMSCHR
+  std::string Omschrijving;                 // DVTERMIJNOMSCHRIJVING
+  std::optional<std::int64_t> VolgnrJa;     // DNVOLGNRJA
+  std::optional<std::int64_t> VolgnrNee;    // DNVOLGNRNEE
   TTermijnen Termijnen;
-  std::string VanafDeadlJa;                // DLVANAFDEADLJA
-  std::string VanafDeadlNee;               // DLVANAFDEADLNEE
-  TDateTime Deadline;                      // DDDEADLINE
-  TDateTime Afgehandeld;                   // DDAFGEHANDELD
+  std::string VanafDeadlJa;                    // DLVANAFDEADLJA
+  std::string VanafDeadlNee;                   // DLVANAFDEADLNEE
+  TDateTime Deadline;                          // DDDEADLINE
+  TDateTime Afgehandeld;                       // DDAFGEHANDELD
   std::optional<std::string> CodeMedewerkers;  // DVCODEMEDEWERKERS
   std::optional<std::string> InGebruik;        // DLINGEBRUIK
   std::optional<std::string> DeadlineVast;     // DLDEADLINEVAST
@@ -72,7 +72,7 @@ std::int64_t VolgendeUitAntwoord(const TStap& stap, const std::optional<std::str
 
 // The rows of the closing of a walk.
 struct TWandelingEinde {
-  bool Verschoven = false;          // a "+" step moved
+  bool Verschoven = false;  // a "+" step moved
   std::int64_t OntvankelijkheidsDagen = 0;
   // The new DNDAGENOPSCHWERKING of the case; none: it stays.
   std::optional<std::int64_t> DagenOpschWerking;
@@ -113,8 +113,7 @@ class TStappenPad {
   // met. A deadline that cannot be computed counts as no base; onberekenbaar
   // is told the step number whose term left the date range.
   TWandelingEinde HerberekenDeadlines(std::int64_t start, bool herberekenVast, bool overschrijven,
-                                      const std::function<std::int64_t()>& dagenOpsch,
-                                      const TSchrijver& schrijf,
+                                      const std::function<std::int64_t()>& dagenOpsch, const TSchrijver& schrijf,
                                       const std::function<void(std::int64_t)>& onberekenbaar = {});
 
   // A visible step off the path that is an admissibility step.
@@ -122,9 +121,9 @@ class TStappenPad {
 
  private:
   std::vector<TStap> stappen_;
-  std::vector<std::size_t> zichtbaar_;                          // visible steps, in order
-  std::unordered_map<std::int64_t, std::size_t> zichtbaarOpNr_; // first visible step by number
-  std::unordered_map<std::int64_t, std::size_t> voorwaardeOpNr_; // first condition step by number
+  std::vector<std::size_t> zichtbaar_;                            // visible steps, in order
+  std::unordered_map<std::int64_t, std::size_t> zichtbaarOpNr_;   // first visible step by number
+  std::unordered_map<std::int64_t, std::size_t> voorwaardeOpNr_;  // first condition step by number
   // First step with an answer other than "N", by number and by procedure
   // and number (the lookups of Volgende).
   std::unordered_map<std::int64_t, std::size_t> antwoordOpNr_;

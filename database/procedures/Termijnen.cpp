@@ -99,7 +99,8 @@ TDateTime TObjProcedures::BerekenFataleDatum(std::int32_t dagen, const TZaakTerm
     const bool totMet = zaak.AanhoudenTotMet.Value != 0;
     if (vanaf && !totMet) return TDateTime();  // a hold without an end
     if (vanaf && totMet) {
-      aanhouden = static_cast<std::int64_t>(std::trunc(std::fabs(zaak.AanhoudenTotMet.Value - zaak.AanhoudenVanaf.Value)));
+      aanhouden =
+          static_cast<std::int64_t>(std::trunc(std::fabs(zaak.AanhoudenTotMet.Value - zaak.AanhoudenVanaf.Value)));
     }
     if (zaak.VerdaagdVanaf.Value != 0) aanhouden += 42;
   }

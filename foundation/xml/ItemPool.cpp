@@ -6,7 +6,8 @@
 namespace {
 
 // Freed items kept for reuse by the same thread; beyond the cap they go back
-// to the heap, so a thread never holds more than a few megabytes of them.
+// to the heap, so a thread never holds more than a mebibyte of them (a
+// server has dozens of request threads).
 class TItemPool {
  public:
   ~TItemPool() {
@@ -30,7 +31,7 @@ class TItemPool {
   }
 
  private:
-  static constexpr std::size_t kCap = 16384;
+  static constexpr std::size_t kCap = (std::size_t{1} << 20) / sizeof(TXMLItem);
   std::vector<void*> free_;
 };
 

@@ -36,7 +36,7 @@ TObjZaakSysteemNaarLumo::TObjZaakSysteemNaarLumo(TRequestContext& context,
 TObjZaakSysteemNaarLumo::~TObjZaakSysteemNaarLumo() = default;
 
 void TObjZaakSysteemNaarLumo::Initialiseer(TFrmDataModule& dataModule, TXMLItem* element,
-                                           const std::string& requestText) {
+                                           std::string_view requestText) {
   TObjAanvraagTag::Initialiseer(dataModule, *FContext);
   FElement = element;
   FKenmerken.clear();

@@ -39,7 +39,7 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   // Binds the data module and the message element, makes the default related
   // object, sets the request's message-saving switch from "SaveBericht" and
   // saves the request when it is on.
-  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, const std::string& requestText) override;
+  void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, std::string_view requestText) override;
   TVerwerkingsResultaat VerwerkZakLk02() override;
   TVerwerkingsResultaat VerwerkEdcLk02() override;
   std::string ResultaatTekst() const override { return FResultaatTekst; }

@@ -12,8 +12,11 @@
 #include "Tekenset.h"
 #include "ToepOp.h"
 #include "VerstuurBericht.h"
+#include "outgoing/VraagberichtDocument.h"
 #include "outgoing/VraagberichtIdentificatie.h"
+#include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtNieuweZaak.h"
+#include "outgoing/VraagberichtWijzigZaak.h"
 
 namespace {
 
@@ -305,9 +308,45 @@ std::string TObjLumoNaarZaakSysteem::MaakNieuweZaakBericht() {
   return tekst;
 }
 
-std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() { return {}; }
-std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() { return {}; }
-std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() { return {}; }
+std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() {
+  // In StUF-LVO mode the status message, whatever the case kind.
+  std::unique_ptr<TObjVraagbericht> composer;
+  if (FLvoModus != 0) {
+    composer = std::make_unique<TObjVraagberichtWijzigZaakLVO305>(context_);
+  } else if (FZaaksoort == zsInspectietraject) {
+    composer = std::make_unique<TObjVraagberichtWijzigInspectie>(context_);
+  } else if (FZaaksoort == zsKlacht) {
+    composer = std::make_unique<TObjVraagberichtWijzigKlacht>(context_);
+  } else {
+    composer = std::make_unique<TObjVraagberichtWijzigZaak>(context_);
+  }
+  const std::string tekst =
+      composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, FStatus, FInspectieKey, FKlachtKey);
+  if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() {
+  TObjVraagberichtAanbiedenDocument composer(context_);
+  const std::string tekst =
+      FMethode1 ? composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud,
+                                            FGegenereerdeIdentificatie, FIntZaakcode, FDocumentGecodeerd)
+                : composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud, "",
+                                            FDmsZaakcode, false);
+  if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
+
+std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() {
+  TObjVraagberichtAanvragenBarcode composer(context_);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLk01, FDocumentKey, "", "",
+                                                      FGegenereerdeIdentificatie, FIntZaakcode, false);
+  if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
+  BewaarUitgaandBericht(tekst);
+  return tekst;
+}
 
 std::string TObjLumoNaarZaakSysteem::MaakIdentificatieBericht(std::uint8_t objectSoort) {
   TObjVraagberichtGenereerIdentificatie composer(context_);
@@ -334,11 +373,6 @@ void TObjLumoNaarZaakSysteem::MeldSchrijffout(const std::string& wat, const std:
   if (log) log(1, kBron, "Schrijven van " + wat + " mislukt: " + fout);
 }
 
-TVerwerkingsResultaat TObjLumoNaarZaakSysteem::Ontbreekt(const std::string& wat) {
-  FTransportFout = VerwerkingOntbreekt(wat);
-  return vrFout;
-}
-
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
   std::string soapActionItem = "HTTPSoapAction_zakLk02";
   FVerzendwijze = vsKennisgeving;
@@ -351,13 +385,9 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
     }
     FVerzendwijze = vsLk01;
     soapActionItem = "HTTPSoapAction_zakLk01";
-    const TVerwerkingsResultaat identificatie = GenereerIdentificatie(0);
     // Without an identification of the case system no zakLk01 goes out.
+    const TVerwerkingsResultaat identificatie = GenereerVerplichteIdentificatie(0);
     if (identificatie != vrGeaccepteerd) return identificatie;
-    if (FGegenereerdeIdentificatie.empty()) {
-      FTransportFout = "Geen zaakidentificatie ontvangen op genereerZaakIdentificatie_Di02";
-      return vrFout;
-    }
   }
 
   const std::string tekst = MaakNieuweZaakBericht();
@@ -379,13 +409,121 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
   return resultaat;
 }
 
-// The case change, document and barcode messages are composed by composers
-// that are not part of this build yet: these actions answer with a fault and
-// name what they lack.
-TVerwerkingsResultaat TObjLumoNaarZaakSysteem::WijzigZaak() { return Ontbreekt("TObjLumoNaarZaakSysteem.WijzigZaak"); }
-TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
-  return Ontbreekt("TObjLumoNaarZaakSysteem.AanbiedenDocument");
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::WijzigZaak() {
+  // A change needs no code of the case system's own: there is no test of the
+  // database version. In Methode 1 it goes as Lk01, also in StUF-LVO mode.
+  std::string soapActionItem = FLvoModus != 0 ? "HTTPSoapAction_lvo305" : "HTTPSoapAction_zakLk02";
+  FVerzendwijze = vsKennisgeving;
+  if (FMethode1) {
+    FVerzendwijze = vsLk01;
+    soapActionItem = "HTTPSoapAction_zakLk01";
+  }
+  const std::string tekst = MaakWijzigZaakBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction(soapActionItem), GeefOntvangstadres(FVerzendwijze));
+  // Nothing is written back.
+  return VerwerkAntwoord(antwoord, FVerzendwijze);
 }
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
+  if (FMethode1 && !FDataModule->DbVanaf314) {
+    // Methode 1 needs the internal document code of version 3.1.4: the
+    // document is accepted without a message, as it always was.
+    FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+    return vrGeaccepteerd;
+  }
+  const TVerwerkingsResultaat voorbereid = VoorbereidenDocument();
+  if (voorbereid != vrGeaccepteerd) return voorbereid;
+  // The document offer goes as a kennisgeving, also in Methode 1.
+  FVerzendwijze = vsKennisgeving;
+  const std::string tekst = MaakDocumentBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord =
+      Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk02"), GeefOntvangstadres(vsKennisgeving));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsKennisgeving);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  if (FMelding.empty()) FMelding = "?";
+  SchrijfDocumentcodes();
+  return resultaat;
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
+  FDocumentGecodeerd = false;
+  if (!FMethode1) return vrGeaccepteerd;
+  // A case known only by its short code: its long code first. Only a fault
+  // stops the action; without an answer the document goes with what is known.
+  if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() == vrFout) return vrFout;
+  FGegenereerdeIdentificatie = GeefStringUitSql(
+      *FWerkDataset, "select dvintdoccode from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey), "");
+  FDocumentGecodeerd = !FGegenereerdeIdentificatie.empty();
+  if (FDocumentGecodeerd) return vrGeaccepteerd;
+  return GenereerVerplichteIdentificatie(1);
+}
+
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerVerplichteIdentificatie(std::uint8_t objectSoort) {
+  const TVerwerkingsResultaat resultaat = GenereerIdentificatie(objectSoort);
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  // Without an identification of the case system the case or document cannot
+  // be named: no message, and no empty code written over its row.
+  if (FGegenereerdeIdentificatie.empty()) {
+    const std::string soort = GeefIdentificatieSoort(objectSoort);
+    FTransportFout = "Geen " + AnsiLowerCase(soort) + "identificatie ontvangen op genereer" + soort + "Identificatie_Di02";
+    return vrFout;
+  }
+  return resultaat;
+}
+
+void TObjLumoNaarZaakSysteem::SchrijfDocumentcodes() {
+  const std::string correspondentie = "correspondentie " + Decimaal(FDocumentKey);
+  const std::string waar = " where dnkey = " + Decimaal(FDocumentKey);
+  int aantal = 0;
+  if (FDataModule->DbVanaf314) {
+    MeldSchrijffout("DLINHOUDISNAARDMS van " + correspondentie,
+                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                           "update TbCorrespondentie set DLINHOUDISNAARDMS = :waarde" + waar, aantal,
+                                           "T"));
+  }
+  if (FMethode1) {
+    if (!FDocumentGecodeerd) {
+      MeldSchrijffout("DVINTDOCCODE van " + correspondentie,
+                      VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                             "update TbCorrespondentie set DVINTDOCCODE = :code" + waar, aantal,
+                                             FGegenereerdeIdentificatie));
+    }
+  } else {
+    MeldSchrijffout("DVDMSDOCCODE van " + correspondentie,
+                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                           "update TbCorrespondentie set DVDMSDOCCODE = :code" + waar, aantal,
+                                           FMelding));
+  }
+}
+
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
-  return Ontbreekt("TObjLumoNaarZaakSysteem.AanvragenBarcode");
+  if (!FMethode1) {
+    FTransportFout = "Een barcode wordt alleen in Methode 1 aangevraagd: geen bericht verstuurd";
+    return vrFout;
+  }
+  if (!FDataModule->DbVanaf314) {
+    FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
+    return vrGeaccepteerd;
+  }
+  FVerzendwijze = vsLk01;
+  const TVerwerkingsResultaat identificatie = GenereerVerplichteIdentificatie(1);
+  if (identificatie != vrGeaccepteerd) return identificatie;
+  const std::string tekst = MaakBarcodeBericht();
+  if (tekst.empty()) return vrFout;
+  const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk01"), GeefOntvangstadres(vsLk01));
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLk01);
+  if (resultaat == vrGeaccepteerd) SchrijfBarcodeAanvraag();
+  return resultaat;
+}
+
+void TObjLumoNaarZaakSysteem::SchrijfBarcodeAanvraag() {
+  int aantal = 0;
+  MeldSchrijffout("de barcode-aanvraag van correspondentie " + Decimaal(FDocumentKey),
+                  VoerSqlUitMetParameters(FDataModule->CmdTemp,
+                                          "update TbCorrespondentie set DVDMSBARCODE = 'Is aangevraagd', "
+                                          "DVDMSDOCCODE = :dmscode, DVINTDOCCODE = :intcode where dnkey = " +
+                                              Decimaal(FDocumentKey),
+                                          aantal, FGegenereerdeIdentificatie, FGegenereerdeIdentificatie));
 }

@@ -73,6 +73,9 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   TVerwerkingsResultaat VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort);
   // The Di02 request for a case (0) or document (1) identification.
   TVerwerkingsResultaat GenereerIdentificatie(std::uint8_t objectSoort);
+  // The same, for a message that cannot go without the identification: an
+  // accepted answer without one counts as a fault.
+  TVerwerkingsResultaat GenereerVerplichteIdentificatie(std::uint8_t objectSoort);
   // The zakLv01 question for the long code of dmszaakcode; its answer is
   // written into the case or inspection of the document.
   TVerwerkingsResultaat VraagLangeZaakcode();
@@ -93,8 +96,15 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   std::string GeefZaakcode() const;
   // Logs a refused write-back at level 1 (the answer stays as it is).
   void MeldSchrijffout(const std::string& wat, const std::string& fout) const;
-  // Ends an action that is not yet part of this build, naming what it lacks.
-  TVerwerkingsResultaat Ontbreekt(const std::string& wat);
+  // The steps of actie D before its message: in Methode 1 the long case code
+  // when only the short one is known, and the document's identification
+  // (its own internal code, or a new one). Anything but accepted ends the
+  // action with that result.
+  TVerwerkingsResultaat VoorbereidenDocument();
+  // The codes of an offered document, and the mark of a barcode request,
+  // into the correspondence row.
+  void SchrijfDocumentcodes();
+  void SchrijfBarcodeAanvraag();
 
   TXMLItem* FElement = nullptr;
   bool FTestAntwoord = false;

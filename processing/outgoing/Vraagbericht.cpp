@@ -13,15 +13,6 @@
 
 namespace {
 
-// A text holds something above a blank (the builder writes it), or it is
-// written as an empty element.
-bool HeeftInhoud(std::string_view waarde) {
-  for (const char c : waarde) {
-    if (static_cast<unsigned char>(c) > 32) return true;
-  }
-  return false;
-}
-
 std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
 
 }  // namespace
@@ -114,36 +105,48 @@ std::string TObjVraagbericht::BouwBericht() {
 
 // Slot 0.
 void TObjVraagbericht::MaakBericht() {
-  TXMLItem* root = FBouwer->NewRoot("soapenv:Envelope");
-  FHuidigItem = root;
-  root->Params().Add("xmlns:soapenv=" + std::string(StufNamespace::Soap11Envelope));
-  root->Params().Add("xmlns:ns=" + std::string(StufNamespace::Zkn0310));
-  root->Params().Add("xmlns:stuf=" + std::string(StufNamespace::Stuf0301));
-  root->Params().Add("xmlns:ns1=" + std::string(StufNamespace::Bg0310));
-  root->Params().Add("xmlns:xsi=" + std::string(StufNamespace::XmlSchemaInstance));
-  FBouwer->AddItem(root, "soapenv:Header");
-  TXMLItem* body = FBouwer->AddItem(root, "soapenv:Body");
-  FHuidigItem = FBouwer->AddItem(body, "ns:" + GeefBerichtnaam());
+  MaakEnvelop({{"soapenv", StufNamespace::Soap11Envelope},
+               {"ns", StufNamespace::Zkn0310},
+               {"stuf", StufNamespace::Stuf0301},
+               {"ns1", StufNamespace::Bg0310},
+               {"xsi", StufNamespace::XmlSchemaInstance}},
+              GeefBerichtnaam());
   MaakStuurgegevens();
   MaakParameters();
   MaakObject();
+}
+
+TXMLItem* TObjVraagbericht::MaakEnvelop(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> namespaces, const std::string& berichtnaam) {
+  TXMLItem* root = FBouwer->NewRoot("soapenv:Envelope");
+  for (const auto& [prefix, uri] : namespaces) {
+    root->Params().Add("xmlns:" + std::string(prefix) + "=" + std::string(uri));
+  }
+  FBouwer->AddItem(root, "soapenv:Header");
+  TXMLItem* body = FBouwer->AddItem(root, "soapenv:Body");
+  FHuidigItem = FBouwer->AddItem(body, "ns:" + berichtnaam);
+  return FHuidigItem;
 }
 
 // Slot 1.
 void TObjVraagbericht::MaakStuurgegevens() {
   TXMLItem* stuurgegevens = FBouwer->AddItem(FHuidigItem, "ns:stuurgegevens");
   VoegToe(stuurgegevens, "stuf:berichtcode", GeefBerichtcode());
-  TXMLItem* zender = FBouwer->AddItem(stuurgegevens, "stuf:zender");
-  VoegToe(zender, "stuf:organisatie", GeefZenderOrganisatie());
-  VoegToe(zender, "stuf:applicatie", GeefZenderApplicatie());
-  MaakAdministratie(zender);
-  TXMLItem* ontvanger = FBouwer->AddItem(stuurgegevens, "stuf:ontvanger");
-  VoegToe(ontvanger, "stuf:organisatie", GeefOntvangerOrganisatie());
-  VoegToe(ontvanger, "stuf:applicatie", GeefOntvangerApplicatie());
-  MaakAdministratie(ontvanger);
+  MaakPartijen(stuurgegevens, true);
   VoegToe(stuurgegevens, "stuf:referentienummer", FReferentienummer);
   VoegToe(stuurgegevens, "stuf:tijdstipBericht", GeefTijdstipBericht(Klok()));
   VoegToe(stuurgegevens, "stuf:entiteittype", GeefEntiteittype());
+}
+
+void TObjVraagbericht::MaakPartijen(TXMLItem* stuurgegevens, bool administratie) {
+  TXMLItem* zender = FBouwer->AddItem(stuurgegevens, "stuf:zender");
+  VoegToe(zender, "stuf:organisatie", GeefZenderOrganisatie());
+  VoegToe(zender, "stuf:applicatie", GeefZenderApplicatie());
+  if (administratie) MaakAdministratie(zender);
+  TXMLItem* ontvanger = FBouwer->AddItem(stuurgegevens, "stuf:ontvanger");
+  VoegToe(ontvanger, "stuf:organisatie", GeefOntvangerOrganisatie());
+  VoegToe(ontvanger, "stuf:applicatie", GeefOntvangerApplicatie());
+  if (administratie) MaakAdministratie(ontvanger);
 }
 
 // Slot 2.
@@ -215,9 +218,7 @@ std::string TObjVraagbericht::GeefBerichtcode() {
 std::string TObjVraagbericht::GeefBerichtnaam() { return AnsiLowerCase(GeefEntiteittype()) + GeefBerichtcode(); }
 
 TXMLItem* TObjVraagbericht::VoegToe(TXMLItem* parent, std::string_view naam, std::string_view waarde) {
-  TXMLItem* item = FBouwer->AddItem(parent, naam);
-  if (HeeftInhoud(waarde)) item->SetText(std::string(waarde));
-  return item;
+  return FBouwer->AddValue(parent, naam, waarde);
 }
 
 TXMLItem* TObjVraagbericht::VoegGetalToe(TXMLItem* parent, std::string_view naam, std::int64_t waarde) {

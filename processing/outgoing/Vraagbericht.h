@@ -27,10 +27,12 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "DateTime.h"
 
@@ -97,7 +99,9 @@ class TObjVraagbericht {
   std::string BouwBericht();
   // For the entries: the case record is open and holds the case's row. When
   // it does not, GeenBerichtReden says why.
-  bool ZaakRecordGevonden();
+  // Virtual: a composer that reads more rows than the case's adds its own
+  // test.
+  virtual bool ZaakRecordGevonden();
   void ZetGeenBerichtReden(std::string reden) { FGeenBerichtReden = std::move(reden); }
 
   // Value rules. Every element of a message goes through one of these.
@@ -176,6 +180,14 @@ class TObjVraagbericht {
   std::string GeefOntvangerApplicatie();
   // stuf:administratie under the party, for zakLk01, zakLk02 and edcLk01.
   void MaakAdministratie(TXMLItem* partij);
+  // stuf:zender and stuf:ontvanger under the stuurgegevens, each with its
+  // organisatie and applicatie, and with administratie MaakAdministratie.
+  void MaakPartijen(TXMLItem* stuurgegevens, bool administratie);
+  // A new document: the envelope with the namespace declarations given
+  // (prefix, URI) in their order, the empty header and the body holding the
+  // message element "ns:" + berichtnaam, which becomes the current element.
+  TXMLItem* MaakEnvelop(std::initializer_list<std::pair<std::string_view, std::string_view>> namespaces,
+                        const std::string& berichtnaam);
   std::string GeefGemeenteId();
 
   // The current module and sub-module of the request.

@@ -169,12 +169,13 @@ std::int32_t TObjVraagberichtNieuweZaak::GeefContactKey(std::string_view adresso
   const TContactenKoppeling koppeling = GeefContactenKoppeling(Module(), SubModule());
   if (koppeling.Tabel.empty()) return -1;
   // The link row and its contact row in one statement; a link row whose
-  // contact row is missing gives a contact of NULL columns.
+  // contact row is missing (also one whose contact key is NULL, read as 0)
+  // gives a contact of NULL columns.
   OpenQuery(werk, "select l.DnKeyContactAdressen, c.* from " + koppeling.Tabel +
                       " l left join TbContactAdressen c on c.DnKey = l.DnKeyContactAdressen where l." +
                       koppeling.KeyKolom + " = " + Decimaal(FZaakKey) +
                       " and l.DvCodeAdressoort = " + QuoteSqlText(adressoort));
-  if (IsLeeg(werk) || VeldIsNull(&werk, "DnKeyContactAdressen")) {
+  if (IsLeeg(werk)) {
     werk.Close();
     return -1;
   }

@@ -21,6 +21,7 @@ struct FakeRequest {
   std::size_t ReadAhead = 48 * 1024;  // body bytes handed over in the block
   std::size_t Part = 1000;            // the most the read callback gives at once
   bool ClientGone = false;            // the read callback fails after the read-ahead
+  std::size_t Announced = 0;          // a TotalBytes above the body's size, when not 0
 };
 
 struct FakeResponse {
@@ -52,7 +53,7 @@ class FakeConnection {
     ecb.QueryString = "";
     ecb.ContentType = request_.ContentType.c_str();
     ecb.Host = request_.Host.c_str();
-    ecb.TotalBytes = request_.Body.size();
+    ecb.TotalBytes = std::max(request_.Announced, request_.Body.size());
     sent_ = std::min(request_.ReadAhead, request_.Body.size());
     ecb.AvailableBytes = sent_;
     ecb.AvailableData = request_.Body.data();
@@ -74,7 +75,7 @@ class FakeConnection {
     std::copy_n(self.request_.Body.data() + self.sent_, n, buffer);
     self.sent_ += n;
     *size = n;
-    return n > 0 ? 1 : 0;
+    return 1;  // no bytes: the end of the body
   }
   static int SetStatus(void* conn, int status, const char*) {
     Self(conn).response_.Status = status;

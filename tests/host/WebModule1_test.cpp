@@ -36,10 +36,10 @@ struct FakeWorkers {
     return [this] {
       ++live;
       std::shared_ptr<FakeWorkers> token(nullptr, [this](FakeWorkers*) { --live; });
-      return [this, token](const std::string& text) -> std::string {
+      return [this, token](std::string_view text) -> std::string {
         {
           std::unique_lock guard(lock);
-          received.push_back(text);
+          received.emplace_back(text);
           if (text == "block") {
             ++waiting;
             gate.wait(guard, [this] { return open; });
@@ -47,7 +47,7 @@ struct FakeWorkers {
           }
         }
         if (text == "throw") throw std::runtime_error("worker <failed> & gone");
-        return "ANTWOORD:" + text;
+        return "ANTWOORD:" + std::string(text);
       };
     };
   }
@@ -164,14 +164,18 @@ TEST_F(WebModuleTest, BodyReachesTheWorkerWholeThroughTheReadCallback) {
   }
 }
 
-TEST_F(WebModuleTest, ClientGoneMidBodyAbandonsTheRequest) {
-  FakeRequest request = Request("POST", ServicePath, std::string(5000, 'x'));
-  request.ReadAhead = 100;
-  request.ClientGone = true;
-  const FakeResponse r = Call(request);
-  EXPECT_EQ(r.Result, static_cast<uint32_t>(HSE_STATUS_ERROR));
-  EXPECT_EQ(r.Status, 0);
-  EXPECT_TRUE(workers.Received().empty());
+TEST_F(WebModuleTest, BodyThatStopsShortAbandonsTheRequest) {
+  // The client went away mid-body; the body ended before its announced length.
+  for (const bool gone : {true, false}) {
+    FakeRequest request = Request("POST", ServicePath, std::string(5000, 'x'));
+    request.ReadAhead = 100;
+    request.ClientGone = gone;
+    request.Announced = gone ? 0 : 6000;
+    const FakeResponse r = Call(request);
+    EXPECT_EQ(r.Result, static_cast<uint32_t>(HSE_STATUS_ERROR)) << gone;
+    EXPECT_EQ(r.Status, 0) << gone;
+    EXPECT_TRUE(workers.Received().empty()) << gone;
+  }
 }
 
 TEST_F(WebModuleTest, EscapingExceptionGivesThe500PageAndFreesTheWorker) {

@@ -52,7 +52,7 @@ struct TProef {
 class TProefZaakSysteem final : public IZaakSysteemNaarLumo {
  public:
   explicit TProefZaakSysteem(TProef& proef) : proef_(proef) {}
-  void Initialiseer(TFrmDataModule&, TXMLItem* element, const std::string& requestText) override {
+  void Initialiseer(TFrmDataModule&, TXMLItem* element, std::string_view requestText) override {
     element_ = element;
     proef_.ElementNaam = element->Name();
     proef_.Verzoek = requestText;
@@ -380,24 +380,8 @@ TEST_F(WorkerTest, MessageFilesOfARequest) {
                          }));
 }
 
-TEST_F(WorkerTest, MissingHandlersAnswerWithAFaultAndNameThemselvesInTheLog) {
-  const struct {
-    std::string Verzoek;
-    std::string Regel;
-  } gevallen[] = {
-      {Intern("W"), "TObjLumoNaarZaakSysteem.WijzigZaak"},
-      {Intern("D"), "TObjLumoNaarZaakSysteem.AanbiedenDocument"},
-      {Intern("B"), "TObjLumoNaarZaakSysteem.AanvragenBarcode"},
-  };
-  for (const auto& g : gevallen) {
-    const std::size_t mark = TTestLog::Get().Markeer();
-    const std::string antwoord = Verwerk(g.Verzoek);
-    EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
-    EXPECT_EQ(TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker").back(),
-              "TVerwerkSynchroneKennisgevingWorker - Verwerking niet beschikbaar: " + g.Regel + " ontbreekt");
-  }
-  // A notification that cannot be read (no ontvanger) is a fault that still
-  // carries its reference numbers.
+TEST_F(WorkerTest, AnUnreadableNotificationIsAFaultThatKeepsItsReferenceNumbers) {
+  // No ontvanger: the notification cannot be read.
   EXPECT_EQ(Verwerk(kZakLk02), Antwoord(false, "ISO-8859-1", "Fo02", kReferentie, "ZS-4711",
                                         "<stuf:faultcode/><stuf:faultstring/>"));
 }

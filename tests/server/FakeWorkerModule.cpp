@@ -18,11 +18,11 @@ namespace {
 
 std::atomic<int> calls{0};
 
-std::string Answer(const std::string& text) {
+std::string Answer(std::string_view text) {
   const int call = ++calls;
   if (text == "count") return std::to_string(call);
   if (text.rfind("slow:", 0) == 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(text.substr(5))));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(std::string(text.substr(5)))));
     return "ok";
   }
   if (text == "throw") throw std::runtime_error("fake worker failed");

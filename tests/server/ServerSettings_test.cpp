@@ -14,10 +14,11 @@ TEST(ServerSettingsTest, ReadsTheServerSectionWithDefaultsForWhatIsMissing) {
   EXPECT_EQ(none.Port, 80);
   EXPECT_EQ(none.WebServicesMap, folder.Path() + "WebServices/");
   EXPECT_EQ(none.MaxBodySize, 64u * 1024 * 1024);
+  EXPECT_EQ(none.BodyTimeoutSeconds, 60);
 
   folder.Write("TAVA.INI",
                "[tavaserver]\nlistenaddress=0.0.0.0\nPort=8080\nWebServicesMap=Modules\\Tava\nMaxBodySize=1000\n"
-               "RequestThreads=5\n");
+               "RequestThreads=5\nBodyTimeout=7\n");
   const TServerSettings read = LoadServerSettings(folder.Path());
   EXPECT_EQ(read.IniFile, folder.Path() + "TAVA.INI");
   EXPECT_EQ(read.ListenAddress, "0.0.0.0");
@@ -25,9 +26,11 @@ TEST(ServerSettingsTest, ReadsTheServerSectionWithDefaultsForWhatIsMissing) {
   EXPECT_EQ(read.WebServicesMap, folder.Path() + "Modules/Tava/");
   EXPECT_EQ(read.MaxBodySize, 1000u);
   EXPECT_EQ(read.RequestThreads, 5);
+  EXPECT_EQ(read.BodyTimeoutSeconds, 7);
 
-  folder.Write("TAVA.INI", "[TavaServer]\nMaxBodySize=veel\n");
+  folder.Write("TAVA.INI", "[TavaServer]\nMaxBodySize=veel\nBodyTimeout=0\n");
   EXPECT_EQ(LoadServerSettings(folder.Path()).MaxBodySize, 64u * 1024 * 1024);
+  EXPECT_EQ(LoadServerSettings(folder.Path()).BodyTimeoutSeconds, 60);
 }
 
 TEST(ServerSettingsTest, FlagsOverrideTheSettings) {

@@ -145,6 +145,17 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
             std::string::npos);
 }
 
+TEST_F(ServiceRoadTest, TooDeepNestingIsAnsweredWithAFaultAndLoggedWithItsReason) {
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a>";
+  const HttpAnswer answer = Post(deep);
+  EXPECT_EQ(answer.Status, 200);
+  EXPECT_NE(answer.Body.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_->Path() + "log/tava.log")
+                .find("! TVerwerkSynchroneKennisgevingWorker - Foute invoer: Elements nested deeper than 4096 levels"),
+            std::string::npos);
+}
+
 TEST_F(ServiceRoadTest, StufLvoModeAnswersWithBv03AndFo03Shapes) {
   Database().Sql(
       "insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values "

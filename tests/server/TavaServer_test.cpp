@@ -37,9 +37,10 @@ class TavaServerTest : public ::testing::Test {
     fs::copy_file(dir + "WebServices/Lm_RoreZUR_VSK.so", dir + "WebServices/Lm_Kopie.so");
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
     fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
+    fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
     fs::remove(dir + "TAVA.INI");
     TTavaIni ini;
-    ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap)};
+    ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap), "BodyTimeout=2"};
     ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
     TWebService zaak;
     zaak.Omschrijving = "Proef";
@@ -139,6 +140,19 @@ TEST_F(TavaServerTest, BodyReachesTheWorkerWhole) {
   EXPECT_EQ(client.Read().Body, Fnv(chunked));
 }
 
+TEST_F(TavaServerTest, TheModuleGetsTheWholeBodyAndItsEnd) {
+  // Of any size and coding, the body is all in the block; asked for more,
+  // the read callback gives the end of the body.
+  EXPECT_EQ(Send("POST", "/Lm_Body/x", "abc").Body, "total=3 available=3 read=1 size=0");
+  EXPECT_EQ(Send("POST", "/Lm_Body/x", std::string(300000, 'b')).Body,
+            "total=300000 available=300000 read=1 size=0");
+  EXPECT_EQ(Send("GET", "/Lm_Body/x").Body, "total=0 available=0 read=1 size=0");
+  HttpClient client(server_->Port());
+  client.SendRaw("POST /Lm_Body/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
+  EXPECT_EQ(client.Read().Body, "total=5 available=5 read=1 size=0");
+}
+
 TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
   constexpr int Clients = 40;
   std::atomic<int> answered{0}, refused{0}, other{0};
@@ -193,21 +207,65 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   EXPECT_EQ(ProefCount(), before + 1);  // only the count itself reached the worker
 }
 
-TEST_F(TavaServerTest, MalformedRequestsGet400) {
-  const char* requests[] = {
-      "GARBAGE\r\n\r\n",
-      "GET /Lm_Proef/x HTTP/1.1\r\nHost a\r\n\r\n",
-      "POST /Lm_Proef/x HTTP/1.1\r\nContent-Length: abc\r\n\r\n",
-      "GET Lm_Proef/x HTTP/1.1\r\nHost: a\r\n\r\n",
-      "GET /Lm_Proef/%zz HTTP/1.1\r\nHost: a\r\n\r\n",
-      "GET /Lm_Proef/%00 HTTP/1.1\r\nHost: a\r\n\r\n",
+TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {
+  const int before = ProefCount();
+  const struct {
+    const char* raw;
+    int status;
+  } requests[] = {
+      {"GARBAGE\r\n\r\n", 400},
+      {"GET /Lm_Proef/x HTTP/1.1\r\nHost a\r\n\r\n", 400},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nContent-Length: abc\r\n\r\n", 400},
+      {"GET Lm_Proef/x HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"GET /Lm_Proef/%zz HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      {"GET /Lm_Proef/%00 HTTP/1.1\r\nHost: a\r\n\r\n", 400},
+      // HTTP/1.1 needs exactly one Host.
+      {"GET /Lm_RoreZUR_VSK/wsdl/IVerwerkSynchroneKennisgevingService HTTP/1.1\r\n\r\n", 400},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nHost: b\r\nContent-Length: 1\r\n\r\nx", 400},
+      // Transfer codings other than chunked alone.
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip\r\n\r\nabc", 501},
+      {"POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       501},
   };
-  for (const char* raw : requests) {
+  for (const auto& request : requests) {
     HttpClient client(server_->Port());
-    client.SendRaw(raw);
-    EXPECT_EQ(client.Read().Status, 400) << raw;
+    client.SendRaw(request.raw);
+    EXPECT_EQ(client.Read().Status, request.status) << request.raw;
+    EXPECT_TRUE(client.ClosedByServer()) << request.raw;
   }
-  EXPECT_EQ(Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
+  EXPECT_EQ(ProefCount(), before + 1);  // none reached the worker
+  // HTTP/1.0 has no Host to give.
+  HttpClient old(server_->Port());
+  old.SendRaw("GET /Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.Read().Body, "Welcome to ardvel webservices");
+}
+
+TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
+  const int before = ProefCount();
+  // More slow clients than a module has places, each with a part of its body.
+  std::vector<std::unique_ptr<HttpClient>> slow;
+  for (int i = 0; i < 34; ++i) {
+    slow.push_back(std::make_unique<HttpClient>(server_->Port()));
+    slow.back()->SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 2000000\r\n\r\n" +
+                         std::string(70000, 's'));
+  }
+  // Meanwhile every other request is served.
+  EXPECT_EQ(Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
+  // A byte now and then does not stretch the body's time (2 seconds here).
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+    try {
+      slow.front()->SendRaw("t");
+    } catch (const std::exception&) {
+      break;  // refused and closed
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  for (auto& client : slow) {
+    EXPECT_EQ(client->Read().Status, 408);
+    EXPECT_TRUE(client->ClosedByServer());
+  }
+  EXPECT_EQ(ProefCount(), before + 2);  // no slow body reached the worker
 }
 
 TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {

@@ -1,13 +1,14 @@
 // Attaching procedures to a new case against a real database: the copied
 // steps, the splice and the hand-on of the old link, the marking and the
 // recalculation, the fatal date and the checklist, row by row.
+#include "procedures/Procedures.h"
+
 #include <gtest/gtest.h>
 
 #include "DataModule.h"
 #include "TestDatabase.h"
 #include "ToepOp.h"
 #include "Version.h"
-#include "procedures/Procedures.h"
 
 namespace {
 
@@ -65,13 +66,13 @@ class ProceduresTest : public TDatabaseSuite<ProceduresTest> {
 
   // A template item: number, answer column, successor (both branches), no
   // term (the yes term is the same), and further columns as "col = value".
-  static void Item(int procedure, int nr, const char* jn, const char* volgende, const char* aantal,
-                   const char* eenheid, const std::string& kolommen = "", const std::string& waarden = "") {
+  static void Item(int procedure, int nr, const char* jn, const char* volgende, const char* aantal, const char* eenheid,
+                   const std::string& kolommen = "", const std::string& waarden = "") {
     Sql("insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dnvolgnrja, dnvolgnrnee, "
         "dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, dvomschrijving" +
-        kolommen + ") values (" + std::to_string(procedure) + ", " + std::to_string(nr) + ", " + jn + ", " +
-        volgende + ", " + volgende + ", " + aantal + ", " + eenheid + ", " + aantal + ", " + eenheid +
-        ", 'item " + std::to_string(nr) + "'" + waarden + ")");
+        kolommen + ") values (" + std::to_string(procedure) + ", " + std::to_string(nr) + ", " + jn + ", " + volgende +
+        ", " + volgende + ", " + aantal + ", " + eenheid + ", " + aantal + ", " + eenheid + ", 'item " +
+        std::to_string(nr) + "'" + waarden + ")");
   }
 
   // The second procedure of the worked example: an entry item of 2 weeks
@@ -145,12 +146,15 @@ TEST_F(ProceduresTest, ALaterProcedureIsSplicedBehindThePreviousStepsAndTakesOve
       "dntermijnja, dveenheidja, dntermijnnee, dveenheidnee, dlvanafdeadlja, dlvanafdeadlnee) values ";
   for (const char* zaak : {"2", "22"}) {
     Sql(std::string("insert into tbomgvergunning (dnkey, ddaanvraag) values (") + zaak + ", '2024-03-01')");
-    Sql(stap + "(" + zaak + ", 201, 1001, 'N', 'T', 'F', '2024-03-01', '2024-03-01', null, 1002, 1002, 5, 'Ar', 5, "
-                "'Ar', 'F', 'F')");
-    Sql(stap + "(" + zaak + ", 201, 1002, 'N', 'T', 'F', '2024-03-08', null, null, 1003, 1003, 3, 'Da', 4, 'Da', "
-                "'F', 'T')");
-    Sql(stap + "(" + zaak + ", 201, 1003, 'N', 'F', 'F', null, '2024-03-09', 'ABC', null, null, null, null, null, "
-                "null, 'F', 'F')");
+    Sql(stap + "(" + zaak +
+        ", 201, 1001, 'N', 'T', 'F', '2024-03-01', '2024-03-01', null, 1002, 1002, 5, 'Ar', 5, "
+        "'Ar', 'F', 'F')");
+    Sql(stap + "(" + zaak +
+        ", 201, 1002, 'N', 'T', 'F', '2024-03-08', null, null, 1003, 1003, 3, 'Da', 4, 'Da', "
+        "'F', 'T')");
+    Sql(stap + "(" + zaak +
+        ", 201, 1003, 'N', 'F', 'F', null, '2024-03-09', 'ABC', null, null, null, null, null, "
+        "null, 'F', 'F')");
   }
   TOmgeving o(Database(), 14);
   o.procedures.VoegProceduresToe(2, 21, 56, EncodeDate(2024, 3, 1), "");
@@ -259,6 +263,28 @@ TEST_F(ProceduresTest, AConditionStepDecidesThePathThatIsMarkedAndRecalculated) 
             (std::vector<std::string>{"1002|T|2024-03-02", "1003|F|2024-03-02"}));
 }
 
+TEST_F(ProceduresTest, TheStartAndCarryRulesFollowTheTemplateOrder) {
+  // The items come in answer-column order: 3 ("N") first, taking the start
+  // rule; then 1 (neither T, N nor empty), an ordinary step that never takes
+  // the start rule and so takes the carry rule (1003's date plus its empty
+  // term); then 2 (empty answer column, sorted last), which gets its
+  // deadline from the walk.
+  Procedure(801, 1, "W", "dnkeysoortomgverg", "81");
+  Item(801, 1, "'X'", "2", "5", "'Da'");
+  Item(801, 2, "null", "3", "5", "'Da'");
+  Item(801, 3, "'N'", "null", "null", "null");
+  Sql("update tbprocitems set dnvolgnrja = null where dnkeyprocedures = 801 and dnvolgnr = 2");
+  Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (8, '2024-03-01')");
+  TOmgeving o(Database(), 14);
+  o.procedures.VoegProceduresToe(8, 81, 56, EncodeDate(2024, 3, 1), "");
+  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 8),
+            (std::vector<std::string>{
+                "1001|801|2024-03-01 00:00|-|-|N|1002|1002|5.00|Da|5.00|Da|FF|T|F|-",
+                "1002|801|2024-03-06 00:00|-|-|N|-|1003|5.00|Da|5.00|Da|FF|T|F|-",
+                "1003|801|2024-03-01 00:00|2024-03-01|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
+            }));
+}
+
 TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
   Sql("insert into tbchecklistnaam (dnkey, dvnaam) values (601, 'C')");
   Sql("insert into tbkopproccheck (dnkeyprocedure, dnkeychecklistnaam) values (401, 601)");
@@ -280,16 +306,34 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
   o.procedures.FFatalePeriode = 56;
   o.procedures.ZetFataleDatum(999);
   EXPECT_EQ(Rijen("select count(*) from tbomgvergunning where dnkey = 999").at(0), "0");
+  EXPECT_TRUE(o.log.Has(1, "TObjProcedures", "Fatale datum niet gezet: zaak 999 ontbreekt in TbOmgVergunning"));
+
+  // A write by key that finds no row, or that the database refuses, is
+  // logged as a failed write-back.
+  Sql("insert into tbomgvergunning (dnkey, dvzaakcode) values (998, 'Z')");
+  EXPECT_TRUE(o.dm.BewaarOpSleutel(
+      "TblTbWorker", "TbOmgVergunning", 998,
+      {{"DDFATALEDATUM", TDbValue::FromDateTime(EncodeDate(2024, 4, 26))}, {"DVZAAKCODE", TDbValue::MakeNull()}}));
+  EXPECT_EQ(Fataal("tbomgvergunning", 998), "2024-04-26 00:00|-");
+  EXPECT_EQ(Rijen("select dvzaakcode from tbomgvergunning where dnkey = 998").at(0), "-");
+  EXPECT_FALSE(
+      o.dm.BewaarOpSleutel("Qrytst2", "TbOmgVergunning", 999, {{"DNDAGENOPSCHWERKING", TDbValue::FromInteger(1)}}));
+  EXPECT_FALSE(o.dm.BewaarOpSleutel("QryTst", "TbOmgVergunning", 998,
+                                    {{"DVZAAKCODE", TDbValue::FromString(std::string(30, 'x'))}}));
+  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'Qrytst2' mislukt! (1 fouten)"));
+  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'QryTst' mislukt! (1 fouten)"));
 
   // The calculated field of the marking's dataset agrees with the path.
   Sql("insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, dvvoorwaardejn, "
-      "dnvoorwaarde, dnvolgnrja, dnvolgnrnee) values (5, 1, 10, 'N', 90, 20, 30), (5, 1, 90, 'T', null, null, "
-      "null), (5, 2, 91, 'F', null, null, null), (5, 1, 11, 'N', 91, 20, 30)");
+      "dnvoorwaarde, dnvolgnrja, dnvolgnrnee, dntermijnja) values (5, 1, 10, 'N', 90, 20, 30, 2.5), "
+      "(5, 1, 90, 'T', null, null, null, null), (5, 2, 91, 'F', null, null, null, null), "
+      "(5, 1, 11, 'N', 91, 20, 30, null)");
   o.dm.HuidigeZaakKey = 5;
   o.dm.HuidigeKeyKolom = "DnKeyOmgVergunningen";
   TClientDataSet& ds = o.dm.QryTstappen;
-  ds.SetCommandText("select * from TbTermijnBewStappen where DnKeyOmgVergunningen = 5 and dnvolgnr in (10, 11) "
-                    "order by dnvolgnr");
+  ds.SetCommandText(
+      "select * from TbTermijnBewStappen where DnKeyOmgVergunningen = 5 and dnvolgnr in (10, 11) "
+      "order by dnvolgnr");
   ds.Open();
   EXPECT_EQ(ds.FieldByName("Volgende").AsInteger(), 20);
   ds.Next();

@@ -58,8 +58,8 @@ TEST(StappenPad, VolgendeFollowsTheAnswerOfTheConditionStepOfTheSameProcedure) {
   ontbreekt.Volgnr = 13;
   ontbreekt.Voorwaarde = 92;  // only in another procedure
   TStap leeg = Stap(14, std::nullopt);
-  const TStappenPad pad({zonder, ja, nee, ontbreekt, leeg, Voorwaarde(90, "T"), Voorwaarde(91, "F"),
-                         Voorwaarde(92, "T", 2)});
+  const TStappenPad pad(
+      {zonder, ja, nee, ontbreekt, leeg, Voorwaarde(90, "T"), Voorwaarde(91, "F"), Voorwaarde(92, "T", 2)});
   EXPECT_EQ(pad.Volgende(zonder), 20);
   EXPECT_EQ(pad.Volgende(ja), 30);
   EXPECT_EQ(pad.Volgende(nee), 20);
@@ -144,8 +144,12 @@ TEST(StappenPad, AdmissibilityDaysMoveThePlusStepsAgainstTheSuspensionDays) {
     Op(pad, 10).Afgehandeld = g.afgehandeld10;
     Op(pad, 20).Afgehandeld = g.afgehandeld20;
     int gelezen = 0;
-    const TWandelingEinde einde =
-        pad.HerberekenDeadlines(1, true, false, [&] { ++gelezen; return g.opschorting; }, {});
+    const TWandelingEinde einde = pad.HerberekenDeadlines(1, true, false,
+                                                          [&] {
+                                                            ++gelezen;
+                                                            return g.opschorting;
+                                                          },
+                                                          {});
     EXPECT_EQ(Tekst(Op(pad, 30).Deadline), g.verwacht30) << g.naam;
     EXPECT_EQ(gelezen, 1) << g.naam;
     if (g.dagen >= 0) {
@@ -182,8 +186,8 @@ TEST(StappenPad, TheBaseIsTheEarlierOfDeadlineAndHandledDateUnlessCountingFromTh
 TEST(StappenPad, TheRulesOfTheSuccessorInOrder) {
   const struct {
     const char* naam;
-    bool basis;            // S has a deadline
-    TDateTime deadline;    // N's
+    bool basis;          // S has a deadline
+    TDateTime deadline;  // N's
     const char* omschrijving;
     const char* plus;
     const char* vast;
@@ -233,8 +237,7 @@ TEST(StappenPad, TheWalkFollowsTheAnswerAndEndsOnACycleOrAMissingStep) {
   s10.VolgnrJa = 20;
   s10.Termijnen.Ja = {2, "Da"};
   s10.Deadline = D(2024, 3, 1);
-  TStappenPad pad({s10, Stap(20, 40, 1, "Da"), Stap(30, std::nullopt), Stap(40, 20, 1, "Da"),
-                   Voorwaarde(90, "T")});
+  TStappenPad pad({s10, Stap(20, 40, 1, "Da"), Stap(30, std::nullopt), Stap(40, 20, 1, "Da"), Voorwaarde(90, "T")});
   TWrites w;
   pad.HerberekenDeadlines(1, true, true, {}, w.Schrijver());
   EXPECT_EQ(Tekst(Op(pad, 20).Deadline), "2024-03-03");

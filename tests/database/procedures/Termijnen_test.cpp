@@ -89,7 +89,7 @@ TEST(Deadline, WorkingDaysInClosedFormMatchCountingDayByDay) {
       EXPECT_FALSE(TObjProcedures::IsWeekend(*uit));
     }
   }
-  EXPECT_TRUE(TObjProcedures::IsWeekend(TDateTime(0)));   // 30 December 1899, a Saturday
+  EXPECT_TRUE(TObjProcedures::IsWeekend(TDateTime(0)));    // 30 December 1899, a Saturday
   EXPECT_FALSE(TObjProcedures::IsWeekend(D(2024, 3, 1)));  // a Friday
 }
 

@@ -34,7 +34,12 @@ class TComposerSuite : public TDatabaseSuite<Derived> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite<Derived>::SetUpTestSuite();
-    SqlScript(TDatabaseSuite<Derived>::Database(), kSeed);
+    // A suite may bring rows of its own instead: static std::string Seed().
+    if constexpr (requires { Derived::Seed(); }) {
+      SqlScript(TDatabaseSuite<Derived>::Database(), Derived::Seed());
+    } else {
+      SqlScript(TDatabaseSuite<Derived>::Database(), kSeed);
+    }
   }
 
   void SetUp() override {

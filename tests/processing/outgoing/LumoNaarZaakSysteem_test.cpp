@@ -13,56 +13,12 @@
 
 #include "ComposerFixture.h"
 #include "KoppelingWebservice.h"
-#include "LoopbackPeer.h"
-#include "VerwerkSynchroneKennisgevingWorker.h"
-#include "WorkerSupport.h"
+#include "LumoSupport.h"
 
 using namespace composer_test;
+using namespace lumo_test;
 
 namespace {
-
-const std::string kNamespaces =
-    " xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""
-    " xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\" xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\"";
-
-std::string Envelop(const std::string& bericht) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<soapenv:Envelope" + kNamespaces +
-         "><soapenv:Body>" + bericht + "</soapenv:Body></soapenv:Envelope>";
-}
-std::string Antwoord(const std::string& naam, const std::string& code, const std::string& inhoud = "") {
-  return Envelop("<StUF:" + naam + "><StUF:stuurgegevens><StUF:berichtcode>" + code +
-                 "</StUF:berichtcode></StUF:stuurgegevens>" + inhoud + "</StUF:" + naam + ">");
-}
-std::string Bv02(const std::string& melding) {
-  return Antwoord("Bv02Bericht", "Bv02", melding.empty() ? "" : "<StUF:melding>" + melding + "</StUF:melding>");
-}
-std::string Du02(const std::string& identificatie) {
-  return Antwoord("genereerZaakIdentificatie_Du02", "Du02",
-                  identificatie.empty() ? "" : "<ZKN:zaak StUF:entiteittype=\"ZAK\"><ZKN:identificatie>" +
-                                                   identificatie + "</ZKN:identificatie></ZKN:zaak>");
-}
-const std::string kSoapFault =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault>"
-    "<faultcode>SOAP-ENV:Server</faultcode><faultstring>Zaaktype onbekend</faultstring>"
-    "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-
-
-
-
-std::string Document(const std::string& actie, const std::string& module, const std::string& sleutel,
-                     const std::string& extra = {}) {
-  return "<bericht><document><actie>" + actie + "</actie><module>" + module + "</module><sleutel>" + sleutel +
-         "</sleutel>" + extra + "</document></bericht>";
-}
-
-// The message element of a posted body ("zakLk02", "genereerZaakIdentificatie_Di02", ...).
-std::string Berichtnaam(const std::string& body) {
-  const std::size_t body_ = body.find("<soapenv:Body><ns:");
-  if (body_ == std::string::npos) return "?";
-  const std::size_t begin = body_ + 18;
-  return body.substr(begin, body.find('>', begin) - begin);
-}
 
 class LumoBericht : public TComposerSuite<LumoBericht> {
  protected:
@@ -133,7 +89,7 @@ TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
 }
 
 // Actie A through the worker, with the case system played by loopback peers.
-class ActieA : public TComposerSuite<ActieA> {
+class ActieA : public TLumoSuite<ActieA> {
  protected:
   static void SetUpTestSuite() {
     // A peer that stays silent is given up after two seconds.
@@ -141,18 +97,13 @@ class ActieA : public TComposerSuite<ActieA> {
     TComposerSuite<ActieA>::SetUpTestSuite();
   }
   void SetUp() override {
-    TComposerSuite<ActieA>::SetUp();
-    berichten_ = exe_.Path() + "Berichten/";
-    std::filesystem::create_directories(berichten_);
-    exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), {"MapSaveBericht=" + berichten_});
-    houder_ = exe_.Houder();
+    TLumoSuite<ActieA>::SetUp();
     Wijzig("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null",
            "update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null");
   }
   void TearDown() override {
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
-    TComposerSuite<ActieA>::TearDown();
+    TLumoSuite<ActieA>::TearDown();
   }
 
   // The endpoints and SOAP actions of the case section.
@@ -165,39 +116,12 @@ class ActieA : public TComposerSuite<ActieA> {
     Instelling("Koppeling ZAAK", "HTTPSoapAction_genereerZaakIdentificatie_Di02", "dvstring", "'urn:Di02'");
   }
 
-  std::string Verwerk(const std::string& verzoek) {
-    auto worker = std::make_unique<TVerwerkSynchroneKennisgevingWorker>(TWorkerOmgeving{houder_.get(), &clock_, {}},
-                                                                        StandaardBerichtVerwerkers());
-    worker->Initialiseer("TVerwerkSynchroneKennisgevingWorker");
-    EXPECT_EQ(worker->Status(), wsGeenFout);
-    return worker->Execute(verzoek);
-  }
-
   // DVDMSZAAKCODE and DVINTZAAKCODE of a row ("-" for NULL).
   std::pair<std::string, std::string> Codes(const std::string& tabel, int key) {
     const TDbResult r = Database().Sql("select coalesce(dvdmszaakcode, '-'), coalesce(dvintzaakcode, '-') from " +
                                        tabel + " where dnkey = " + std::to_string(key));
     return {r.Rows.at(0).at(0).Text, r.Rows.at(0).at(1).Text};
   }
-
-  static std::string Code(const std::string& antwoord) {
-    const std::size_t b = antwoord.find("<stuf:berichtcode>");
-    return b == std::string::npos ? "?" : antwoord.substr(b + 18, 4);
-  }
-
-  std::vector<std::string> Bestanden() const {
-    std::vector<std::string> namen;
-    for (const auto& e : std::filesystem::directory_iterator(berichten_)) {
-      const std::string naam = e.path().filename().string();
-      if (naam != "antwoordbericht.xml") namen.push_back(naam.substr(18));
-    }
-    std::sort(namen.begin(), namen.end());
-    return namen;
-  }
-
-  TExeMap exe_;
-  std::string berichten_;
-  std::unique_ptr<TConfiguratieHouder> houder_;
 };
 
 TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
@@ -275,7 +199,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     EXPECT_EQ(Codes("tbomgvergunning", 101), g.Rij);
     if (g.Methode1 && !hoofd.Ontvangen().empty()) {
       // The zakLk01 carries the generated identification and the indicator.
-      const std::string& body = hoofd.Ontvangen().front().Body;
+      const std::string body = hoofd.Ontvangen().front().Body;
       EXPECT_NE(body.find("<ns:object stuf:entiteittype=\"ZAK\" stuf:verwerkingssoort=\"T\"><ns:identificatie>" +
                           g.Rij.second + "</ns:identificatie>"),
                 std::string::npos);

@@ -100,6 +100,15 @@ TEST_F(NieuweZaakBerichten, CompletenessSettingLeavesOutOnlyAnIncompleteRepresen
   ASSERT_NE(persoon, nullptr);
   EXPECT_EQ(persoon->ItemOfName("inp.bsn")->Params().Text(), "stuf:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
   EXPECT_EQ(ItemTekst(persoon, "geslachtsaanduiding"), "O");
+  // A link row without a contact key is such a link too.
+  Wijzig("update tbovcontactennn set dnkeycontactadressen = null where dnkeycontactadressen = 999",
+         "update tbovcontactennn set dnkeycontactadressen = 999 where dnkeyovvergunningen = 104 and "
+         "dvcodeadressoort = 'AVR'");
+  const TXMLItem* initiator = Object(lezer, Zaak(2, 0, 104))->ItemOfName("heeftAlsInitiator");
+  ASSERT_NE(initiator, nullptr);
+  persoon = initiator->ItemOfName("gerelateerde")->ItemOfName("natuurlijkPersoon");
+  ASSERT_NE(persoon, nullptr);
+  EXPECT_EQ(persoon->ItemOfName("geslachtsnaam")->Params().Text(), "stuf:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
 
   // A company needs its BIN, or with UitgaandnnpidVestiging its establishment
   // number, which is then also its nnpId.

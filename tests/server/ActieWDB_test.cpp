@@ -1,0 +1,132 @@
+// Actie W, D and B through the installed web server: the application's
+// internal message over HTTP in, the composed messages at loopback peers that
+// play the case system, the codes in the correspondence rows, the answer back.
+#include <gtest/gtest.h>
+
+#include "LoopbackPeer.h"
+#include "ServerProcess.h"
+#include "TavaIni.h"
+#include "TestDatabase.h"
+#include "../processing/outgoing/LumoSupport.h"
+#include "../processing/outgoing/WijzigingSupport.h"
+
+namespace {
+
+using namespace lumo_test;
+
+constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+
+std::string DocumentDu02(const std::string& identificatie) {
+  return Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
+                  "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" + identificatie +
+                      "</ZKN:identificatie></ZKN:document>");
+}
+
+class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    composer_test::SqlScript(Database(), wijziging_test::Seed());
+    hoofd_ = new TLoopbackPeer(Script(200, Bv02("ZK-MELDING")));
+    vrij_ = new TLoopbackPeer(Script(200, DocumentDu02("GEN-E2E")));
+    // The case section outside Methode 1, the document section in Methode 1
+    // (the barcode request exists only there).
+    const auto zet = [](const std::string& sectie, const std::string& item, const std::string& waarde) {
+      Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('" + sectie + "', '" + item +
+                     "', '" + waarde + "')");
+    };
+    zet("Koppeling ZAAK", "Ontvangstadres", hoofd_->Url("http", "/lk02"));
+    zet("Koppeling ZAAK", "HTTPSoapAction_zakLk02", "urn:zakLk02");
+    zet("KoppelingDOCNAARDMS", "Ontvangstadres", hoofd_->Url("http", "/edc02"));
+    zet("KoppelingDOCNAARDMS", "Ontvangstadres_Asynchroon", hoofd_->Url("http", "/edc01"));
+    zet("KoppelingDOCNAARDMS", "Ontvangstadres_VrijeBerichten", vrij_->Url("http", "/vrij"));
+    zet("KoppelingDOCNAARDMS", "HTTPSoapAction_edcLk02", "urn:edcLk02");
+    zet("KoppelingDOCNAARDMS", "HTTPSoapAction_edcLk01", "urn:edcLk01");
+    zet("KoppelingDOCNAARDMS", "HTTPSoapAction_genereerDocumentIdentificatie_Di02", "urn:Di02");
+    Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dfnumber1) values ('KoppelingDOCNAARDMS', "
+                   "'Methode', 1)");
+
+    folder_ = new TempFolder();
+    const std::string& dir = folder_->Path();
+    InstallInto(dir);
+    folder_->MakeFolder("log");
+    TTavaIni ini;
+    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
+    ini.Log = {"Level=7", "Bestand=" + dir + "log/tava.log"};
+    TWebService dienst = Database().WebService();
+    dienst.Omschrijving = "Proef";
+    dienst.Dll = "Lm_RoreZUR_VSK.so";
+    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
+    ini.Schrijf(dir);
+    server_ = new ServerProcess(dir);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete folder_;
+    delete vrij_;
+    delete hoofd_;
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  static HttpAnswer Post(const std::string& body) {
+    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", "text/xml"}});
+  }
+  static std::string Rij(const std::string& kolommen, int key) {
+    return Database()
+        .Sql("select " + kolommen + " from tbcorrespondentie where dnkey = " + std::to_string(key))
+        .Rows.at(0)
+        .at(0)
+        .Text;
+  }
+
+  static TLoopbackPeer* hoofd_;
+  static TLoopbackPeer* vrij_;
+  static TempFolder* folder_;
+  static ServerProcess* server_;
+};
+TLoopbackPeer* ActieWDBServer::hoofd_ = nullptr;
+TLoopbackPeer* ActieWDBServer::vrij_ = nullptr;
+TempFolder* ActieWDBServer::folder_ = nullptr;
+ServerProcess* ActieWDBServer::server_ = nullptr;
+
+TEST_F(ActieWDBServer, EachActionGoesOutAndItsCodesComeBack) {
+  // W: the change message; nothing is written back.
+  HttpAnswer answer = Post(Document("W", "W", "1401", "<status>StatusAfgesloten</status>"));
+  EXPECT_EQ(answer.Status, 200);
+  EXPECT_EQ(Code(answer.Body), "Bv02") << answer.Body;
+  std::vector<TOntvangen> posts = hoofd_->Ontvangen();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].Doel, "/lk02");
+  EXPECT_EQ(posts[0].Kop("SOAPAction").value_or(""), "\"urn:zakLk02\"");
+  EXPECT_EQ(wijziging_test::Waarde(posts[0].Body, "ns:parameters/stuf:mutatiesoort"), "W");
+  EXPECT_EQ(wijziging_test::Waarde(posts[0].Body, "ns:object/ns:heeft/ns:gerelateerde/ns:omschrijving"),
+            "Afgesloten-S");
+
+  // D in Methode 1: a Di02 for the document's identification, then the offer.
+  answer = Post(Document("D", "W", "801",
+                         "<status>Definitief</status><inhoud>SGVsbG8=</inhoud><intzaakcode>INT-W-1401</intzaakcode>"));
+  EXPECT_EQ(Code(answer.Body), "Bv02") << answer.Body;
+  posts = hoofd_->Ontvangen();
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].Doel, "/edc02");
+  EXPECT_EQ(posts[1].Kop("SOAPAction").value_or(""), "\"urn:edcLk02\"");
+  EXPECT_EQ(wijziging_test::Waarde(posts[1].Body, "ns:object/ns:identificatie"), "GEN-E2E");
+  EXPECT_EQ(wijziging_test::Waarde(posts[1].Body, "ns:object/ns:inhoud"), "SGVsbG8=");
+  EXPECT_EQ(Rij("coalesce(dvintdoccode, '-') || ' ' || coalesce(dlinhoudisnaardms, '-')", 801), "GEN-E2E T");
+
+  // B: a Di02, then the barcode request; the row is marked.
+  answer = Post(Document("B", "W", "803", "<intzaakcode>INT-W-1401</intzaakcode>"));
+  EXPECT_EQ(Code(answer.Body), "Bv02") << answer.Body;
+  posts = hoofd_->Ontvangen();
+  ASSERT_EQ(posts.size(), 3u);
+  EXPECT_EQ(posts[2].Doel, "/edc01");
+  EXPECT_EQ(posts[2].Kop("SOAPAction").value_or(""), "\"urn:edcLk01\"");
+  EXPECT_EQ(Berichtnaam(posts[2].Body), "edcLk01");
+  EXPECT_EQ(Rij("dvdmsbarcode || ' ' || dvdmsdoccode || ' ' || dvintdoccode", 803), "Is aangevraagd GEN-E2E GEN-E2E");
+
+  const std::vector<TOntvangen> di02 = vrij_->Ontvangen();
+  ASSERT_EQ(di02.size(), 2u);
+  for (const TOntvangen& o : di02) EXPECT_EQ(Berichtnaam(o.Body), "genereerDocumentIdentificatie_Di02");
+}
+
+}  // namespace
