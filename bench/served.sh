@@ -45,3 +45,41 @@ served_start() {
   port=$(sed -n 's/.*listening on http:\/\/[^:]*:\([0-9]*\)\/.*/\1/p' "$work/server.out")
   url="http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService"
 }
+
+# psql as the cluster's superuser, over its socket.
+served_as_super() {
+  local run=(); [ "$(id -u)" -eq 0 ] && run=(runuser -u postgres --)
+  "${run[@]}" "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h "$(pg TAVA_PG_SOCKET_DIR)" -p "$(pg TAVA_PG_PORT)" -U postgres -d postgres "$@"
+}
+
+# Runs the command (which posts one request) with every statement of the
+# database logged, and writes those statements to $work/statements.sql with
+# their parameters in place, for ReplayStatements.
+served_capture_statements() {
+  local log offset
+  log="$(pg TAVA_PG_DIR)/server.log"
+  served_as_super -c "alter database lumo set log_statement = 'all'"
+  offset=$(stat -c %s "$log")
+  "$@" >/dev/null
+  sleep 0.3
+  served_as_super -c "alter database lumo reset log_statement"
+  tail -c +"$((offset + 1))" "$log" > "$work/statements.log"
+  python3 - "$work/statements.log" "$work/statements.sql" <<'PY'
+import re, sys
+lines = open(sys.argv[1], encoding="utf-8", errors="replace").read().splitlines()
+out = []
+for i, line in enumerate(lines):
+    m = re.search(r"LOG:  (?:statement|execute [^:]*): (.*)$", line)
+    if not m:
+        continue
+    sql = m.group(1)
+    if i + 1 < len(lines):
+        d = re.search(r"DETAIL:  parameters: (.*)$", lines[i + 1])
+        if d:
+            params = dict(re.findall(r"\$(\d+) = ((?:'(?:[^']|'')*')|NULL)", d.group(1)))
+            for n in sorted(params, key=int, reverse=True):
+                sql = sql.replace("$" + n, params[n])
+    out.append(sql)
+open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
+PY
+}

@@ -8,18 +8,22 @@
 # The baseline: the statements one such request sends, recorded with the
 # database's statement log and replayed with plain libpq, each round on a
 # fresh connection of its own as each request has (connection time
-# excluded, bench/ReplayStatements).
-# The time of opening the data module's connection is measured beside it
-# with the data-module benchmark on the same cluster.
+# excluded, bench/ReplayStatements); the connection is timed apart as the
+# data module makes it (bench/RoadBaseline).
 # Usage: bench/wrk-inbound.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
-source "$(dirname "$0")/road-common.sh"
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+seconds=${2:-10}
+connections=${3:-8}
+threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+source "$top/bench/served.sh"
+served_start "$build"
+
 id40="ZAAK-BENCH-0000-1111-2222-3333-4444-5555"  # 40 characters: an internal code
 psql_run -d lumo -c "update tbinitialisatie set d1logic = 'F' where dvitem = 'SaveBericht';
   insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr)
     values ('W2024-0001', '$id40', 'Z-2024-0042', '1234567')" >/dev/null
-
-mkdir -p "$work/bezig"
-road_start_server --log "MapOloZaakBenBezig=$work/bezig"
 
 cat > "$work/zaklk02.xml" <<XML
 <?xml version="1.0" encoding="ISO-8859-1"?><soapenv:Envelope xmlns:soapenv="http://schemas.xmlsoap.org/soap/envelope/" xmlns:ZKN="http://www.egem.nl/StUF/sector/zkn/0310" xmlns:StUF="http://www.egem.nl/StUF/StUF0301" xmlns:BG="http://www.egem.nl/StUF/sector/bg/0310"><soapenv:Body><ZKN:zakLk02><ZKN:stuurgegevens><StUF:berichtcode>Lk02</StUF:berichtcode><StUF:zender><StUF:applicatie>CASESYS</StUF:applicatie></StUF:zender><StUF:ontvanger><StUF:applicatie>LUMOKOP</StUF:applicatie></StUF:ontvanger><StUF:referentienummer>ZS-BENCH</StUF:referentienummer><StUF:tijdstipBericht>20240305101500</StUF:tijdstipBericht><StUF:entiteittype>ZAK</StUF:entiteittype></ZKN:stuurgegevens><ZKN:parameters><StUF:mutatiesoort>T</StUF:mutatiesoort><StUF:indicatorOvername>V</StUF:indicatorOvername></ZKN:parameters><ZKN:object StUF:entiteittype="ZAK" StUF:verwerkingssoort="T"><ZKN:kenmerk><ZKN:kenmerk>Z-2024-0042</ZKN:kenmerk><ZKN:bron>CASESYS</ZKN:bron></ZKN:kenmerk><ZKN:kenmerk><ZKN:kenmerk>1234567</ZKN:kenmerk><ZKN:bron>OLO</ZKN:bron></ZKN:kenmerk><ZKN:identificatie>$id40</ZKN:identificatie><ZKN:omschrijving>Bouwen van een schuur</ZKN:omschrijving><ZKN:startdatum>20240305</ZKN:startdatum><ZKN:heeftBetrekkingOp StUF:entiteittype="ZAKOBJ"><ZKN:gerelateerde><ZKN:adres StUF:entiteittype="AOA"><BG:wpl.woonplaatsNaam>Voorbeeldstad</BG:wpl.woonplaatsNaam><BG:gor.openbareRuimteNaam>Dorpsstraat</BG:gor.openbareRuimteNaam><BG:huisnummer>12</BG:huisnummer></ZKN:adres></ZKN:gerelateerde></ZKN:heeftBetrekkingOp><ZKN:heeftAlsInitiator><ZKN:gerelateerde><ZKN:natuurlijkPersoon StUF:entiteittype="NPS"><BG:inp.bsn>999990019</BG:inp.bsn><BG:geslachtsnaam>Berg</BG:geslachtsnaam></ZKN:natuurlijkPersoon></ZKN:gerelateerde></ZKN:heeftAlsInitiator><ZKN:isVan StUF:entiteittype="ZAKZKT"><ZKN:gerelateerde StUF:entiteittype="ZKT"><ZKN:code>ZT-OMV-REG</ZKN:code></ZKN:gerelateerde></ZKN:isVan></ZKN:object></ZKN:zakLk02></soapenv:Body></soapenv:Envelope>
@@ -28,11 +32,26 @@ post() { curl -s -H 'Content-Type: text/xml; charset=ISO-8859-1' --data-binary @
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-inbound: the notification is not accepted" >&2; exit 1; }
 
 # The statements of one request, from the statement log.
-road_replay post
+served_capture_statements post
+read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
+  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
 
-# One request at a time: the time of one request alone (median of 25).
-alone_ms=$(for _ in $(seq 25); do post -o /dev/null -w '%{time_total}\n'; done \
-  | sort -g | awk '{a[NR] = $1 * 1000} END {printf "%.2f", a[int((NR + 1) / 2)]}')
+# One request at a time, each followed by one round of the baselines, so that
+# all see the same machine; the medians of 31 count. The connection is timed
+# as the data module makes it (RoadBaseline), the statements on a fresh
+# connection of their own, connect excluded (ReplayStatements).
+rounds="$work/rounds.txt"
+for _ in $(seq 31); do
+  alone=$(post -o /dev/null -w '%{time_total}')
+  connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk 'NR == 1 {print $2}')
+  replay=$("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" "$PGPASSWORD" \
+    "$work/statements.sql" 1 | awk '{print $1}')
+  echo "$alone $connect $replay" >> "$rounds"
+done
+median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+alone_ms=$(awk -v s="$(median 1)" 'BEGIN {printf "%.2f", s * 1000}')
+connect_ms=$(median 2)
+replay_ms=$(median 3)
 
 cat > "$work/post.lua" <<LUA
 wrk.method = "POST"
@@ -46,17 +65,14 @@ rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
 non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
 
-open_ms=$(road_open_ms 5)
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || echo "wrk-inbound: answers changed under load" >&2
 echo "known-case zakLk02 through tavaserver, $connections connections, ${seconds}s, wrk threads $threads"
-echo "  requests/s:                          $rps ${non2xx:+(non-2xx: $non2xx)}"
-echo "  mean latency under load:             $latency"
-echo "  one request alone (median of 25):    ${alone_ms} ms"
-echo "  opening the data module + connection: ${open_ms} ms"
-echo "  statements of one request:           $statements (failed in replay: $failed)"
-echo "  replayed with plain libpq:           ${replay_ms} ms (a fresh connection per round, connect excluded, median of 100)"
-awk -v a="$alone_ms" -v o="$open_ms" -v r="$replay_ms" 'BEGIN {
-  rest = a - o
-  printf "  one request alone minus the opening: %.2f ms = %.2f x the replayed statements (goal <= 1.3)\n", rest, rest / r
-  printf "  split of one request: opening %.0f%%, statements %.0f%%, the rest %.0f%%\n", 100 * o / a, 100 * r / a, 100 * (rest - r) / a }'
+echo "  requests/s:                 $rps ${non2xx:+(non-2xx: $non2xx)}"
+echo "  mean latency under load:    $latency"
+echo "  one request alone:          ${alone_ms} ms"
+echo "  statements of one request:  $statements (failed in replay: $failed)"
+awk -v a="$alone_ms" -v c="$connect_ms" -v s="$replay_ms" 'BEGIN {
+  road = a - c
+  printf "  split of one request: connection %.2f ms, statements (baseline) %.2f ms, the rest %.2f ms\n", c, s, road - s
+  printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s }'
 echo "  statements:"; sed 's/^/    /' "$work/statements.sql"

@@ -6,15 +6,26 @@
 # PostgreSQL; every request carries its own identificatie and BSN, so each one
 # makes a new case. Beside it:
 #   - the statements of one such request, captured from the server's statement
-#     log and replayed with plain libpq on a fresh connection per round
-#     (road_replay of road-common.sh, connection time excluded);
-#   - the time one request spends opening its database connection
-#     (Database_bench OpenDataModule on the same cluster).
+#     log and replayed with plain libpq on a fresh connection (ReplayStatements,
+#     connection time excluded);
+#   - the connection as the data module makes it (RoadBaseline);
+# one round of each beside every request alone, medians of 15.
 # Usage: bench/wrk-newcase.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
-source "$(dirname "$0")/road-common.sh"
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+seconds=${2:-10}
+connections=${3:-8}
+threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+source "$top/bench/served.sh"
+export TAVA_CASE_FOLDERS
+TAVA_CASE_FOLDERS="$(mktemp -d)"
+served_start "$build"
+trap 'served_stop; rm -rf "$TAVA_CASE_FOLDERS"' EXIT
 
 # The demonstration procedure made ten steps long: a chain of one-week terms.
 psql_run -d lumo >/dev/null <<'SQL'
+update tbinitialisatie set d1logic = 'F' where dvitem = 'SaveBericht';
 delete from tbprocitems where dnkeyprocedures = 1;
 insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dvomschrijving, dntermijnja, dntermijnnee,
                          dveenheidja, dveenheidnee, dlvanafdeadlja, dlvanafdeadlnee, dnvolgnrja, dnvolgnrnee,
@@ -24,27 +35,34 @@ insert into tbprocitems (dnkeyprocedures, dnvolgnr, dvvoorwaardejn, dvomschrijvi
   from generate_series(1, 10) as n;
 SQL
 
-export TAVA_CASE_FOLDERS="$work/zaken"
-road_start_server
 sample="$top/samples/zakLk02-omgevingsvergunning.xml"
-
-# The baseline: one new permit's statements, replayed.
-capture() {
-  sed -e 's/0599CASESYSZ2024000000000000000000000042/0599CASESYSZ2024000000000000000000000001/' "$sample" \
-    | curl -sf -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$url" \
-    | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-newcase: the permit was not accepted" >&2; exit 1; }
+# Posts the sample as a new case of its own (identificatie, case code, OLO
+# number and BSN from the number given).
+post() {
+  local n=$1; shift
+  sed -e "s/0599CASESYSZ2024000000000000000000000042/$(printf '0599CASESYSA2024%024d' "$n")/" \
+      -e "s/Z-2024-0042/Z-A-$n/" -e "s/>1234567</>A$n</" -e "s/999993653/$((700000000 + n))/" "$sample" \
+    | curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$@" "$url"
 }
-road_replay capture
+post 1 | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-newcase: the permit was not accepted" >&2; exit 1; }
+served_capture_statements post 2
+read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
+  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
 
-# One request at a time: the time of one notification alone (median of 15).
-alone_ms=$(for i in $(seq 2 16); do
-  id=$(printf '0599CASESYSA2024%024d' "$i")
-  sed -e "s/0599CASESYSZ2024000000000000000000000042/$id/" -e "s/Z-2024-0042/Z-A-$i/" \
-      -e "s/>1234567</>A$i</" -e "s/999993653/7000000$((10 + i))/" "$sample" \
-    | curl -s -o /dev/null -w '%{time_total}\n' -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$url"
-done | sort -g | awk '{a[NR] = $1 * 1000} END {printf "%.1f", a[int((NR + 1) / 2)]}')
+rounds="$work/rounds.txt"
+for i in $(seq 3 17); do
+  alone=$(post "$i" -o /dev/null -w '%{time_total}')
+  connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk 'NR == 1 {print $2}')
+  replay=$("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" "$PGPASSWORD" \
+    "$work/statements.sql" 1 | awk '{print $1}')
+  echo "$alone $connect $replay" >> "$rounds"
+done
+median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+alone_ms=$(awk -v s="$(median 1)" 'BEGIN {printf "%.2f", s * 1000}')
+connect_ms=$(median 2)
+replay_ms=$(median 3)
 
-# Under load: every request its own identificatie and BSN.
+# Under load: every request its own case, per wrk thread.
 cat > "$work/post.lua" <<LUA
 local f = io.open("$sample", "rb")
 local template = f:read("*a")
@@ -59,8 +77,6 @@ end
 function request()
   counter = counter + 1
   local id = string.format("0599CASESYSW%02d%026d", prefix, counter)
-  -- Identificatie, the case system's code, the OLO number and the BSN of
-  -- each request are its own, so that it is a new case.
   local body = template:gsub("0599CASESYSZ2024000000000000000000000042", id)
                        :gsub("Z%-2024%-0042", string.format("Z-W%02d-%d", prefix, counter))
                        :gsub(">1234567<", string.format(">W%02d%d<", prefix, counter))
@@ -72,20 +88,17 @@ out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post
 rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
 non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
-# (the replay's copies of the captured permit left out)
+# (the replay rounds' copies of the captured permit left out)
 permits=$(psql_run -d lumo -At -c "select count(*), count(distinct dvzaakcode) from tbomgvergunning
-  where dvintzaakcode <> '0599CASESYSZ2024000000000000000000000001'")
-
-open_ms=$(road_open_ms)
+  where dvintzaakcode <> '0599CASESYSA2024000000000000000000000002'")
 
 echo "new omgevingsvergunning (2 contacts, 10 steps), $connections connections, ${seconds}s, wrk threads $threads"
-echo "  requests/s:                      $rps"
-echo "  mean latency under load:         $latency"
-echo "  non-2xx answers:                 ${non2xx:-0}"
-echo "  permits stored, distinct numbers: ${permits/|/, }"
-echo "  one request alone (median):      ${alone_ms} ms"
-echo "  opening the connection:          ${open_ms} ms ($(awk -v o="$open_ms" -v a="$alone_ms" 'BEGIN {printf "%.0f", 100 * o / a}')% of one request)"
-echo "  statements per notification:     $statements (failed in replay: $failed)"
-echo "  statements replayed with libpq:  ${replay_ms} ms"
-awk -v a="$alone_ms" -v o="$open_ms" -v r="$replay_ms" \
-  'BEGIN {printf "  outside the connection / replay: %.2f (goal at most 1.30)\n", (a - o) / r}'
+echo "  requests/s:                  $rps ${non2xx:+(non-2xx: $non2xx)}"
+echo "  mean latency under load:     $latency"
+echo "  permits stored, distinct:    ${permits/|/, }"
+echo "  one request alone (median):  ${alone_ms} ms"
+echo "  statements per notification: $statements (failed in replay: $failed)"
+awk -v a="$alone_ms" -v c="$connect_ms" -v s="$replay_ms" 'BEGIN {
+  road = a - c
+  printf "  split of one request: connection %.2f ms (%.0f%%), statements (baseline) %.2f ms, the rest %.2f ms\n", c, 100 * c / a, s, road - s
+  printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s }'

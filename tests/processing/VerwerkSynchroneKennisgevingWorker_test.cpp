@@ -380,9 +380,8 @@ TEST_F(WorkerTest, MessageFilesOfARequest) {
                          }));
 }
 
-TEST_F(WorkerTest, AnUnreadableNotificationIsAFaultWithItsReferenceNumbers) {
-  // A notification that cannot be read (no ontvanger) is a fault that still
-  // carries its reference numbers.
+TEST_F(WorkerTest, AnUnreadableNotificationIsAFaultThatKeepsItsReferenceNumbers) {
+  // No ontvanger: the notification cannot be read.
   EXPECT_EQ(Verwerk(kZakLk02), Antwoord(false, "ISO-8859-1", "Fo02", kReferentie, "ZS-4711",
                                         "<stuf:faultcode/><stuf:faultstring/>"));
 }
