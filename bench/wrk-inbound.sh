@@ -40,18 +40,7 @@ read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg 
 # all see the same machine; the medians of 31 count. The connection is timed
 # as the data module makes it (RoadBaseline), the statements on a fresh
 # connection of their own, connect excluded (ReplayStatements).
-rounds="$work/rounds.txt"
-for _ in $(seq 31); do
-  alone=$(post -o /dev/null -w '%{time_total}')
-  connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk 'NR == 1 {print $2}')
-  replay=$("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" "$PGPASSWORD" \
-    "$work/statements.sql" 1 | awk '{print $1}')
-  echo "$alone $connect $replay" >> "$rounds"
-done
-median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-alone_ms=$(awk -v s="$(median 1)" 'BEGIN {printf "%.2f", s * 1000}')
-connect_ms=$(median 2)
-replay_ms=$(median 3)
+served_rounds 31 post
 
 cat > "$work/post.lua" <<LUA
 wrk.method = "POST"
@@ -71,8 +60,5 @@ echo "  requests/s:                 $rps ${non2xx:+(non-2xx: $non2xx)}"
 echo "  mean latency under load:    $latency"
 echo "  one request alone:          ${alone_ms} ms"
 echo "  statements of one request:  $statements (failed in replay: $failed)"
-awk -v a="$alone_ms" -v c="$connect_ms" -v s="$replay_ms" 'BEGIN {
-  road = a - c
-  printf "  split of one request: connection %.2f ms, statements (baseline) %.2f ms, the rest %.2f ms\n", c, s, road - s
-  printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s }'
+served_split
 echo "  statements:"; sed 's/^/    /' "$work/statements.sql"

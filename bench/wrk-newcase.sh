@@ -37,30 +37,20 @@ SQL
 
 sample="$top/samples/zakLk02-omgevingsvergunning.xml"
 # Posts the sample as a new case of its own (identificatie, case code, OLO
-# number and BSN from the number given).
+# number and BSN from the clock's nanoseconds); curl arguments may follow.
 post() {
-  local n=$1; shift
-  sed -e "s/0599CASESYSZ2024000000000000000000000042/$(printf '0599CASESYSA2024%024d' "$n")/" \
-      -e "s/Z-2024-0042/Z-A-$n/" -e "s/>1234567</>A$n</" -e "s/999993653/$((700000000 + n))/" "$sample" \
+  local n
+  n=$(date +%s%N)
+  sed -e "s/0599CASESYSZ2024000000000000000000000042/$(printf '0599CASESYSA%028d' "$n")/" \
+      -e "s/Z-2024-0042/Z-A-$n/" -e "s/>1234567</>A$n</" -e "s/999993653/$((700000000 + n % 100000000))/" "$sample" \
     | curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$@" "$url"
 }
-post 1 | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-newcase: the permit was not accepted" >&2; exit 1; }
-served_capture_statements post 2
+post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-newcase: the permit was not accepted" >&2; exit 1; }
+served_capture_statements post
 read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
   "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
 
-rounds="$work/rounds.txt"
-for i in $(seq 3 17); do
-  alone=$(post "$i" -o /dev/null -w '%{time_total}')
-  connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk 'NR == 1 {print $2}')
-  replay=$("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" "$PGPASSWORD" \
-    "$work/statements.sql" 1 | awk '{print $1}')
-  echo "$alone $connect $replay" >> "$rounds"
-done
-median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-alone_ms=$(awk -v s="$(median 1)" 'BEGIN {printf "%.2f", s * 1000}')
-connect_ms=$(median 2)
-replay_ms=$(median 3)
+served_rounds 15 post
 
 # Under load: every request its own case, per wrk thread.
 cat > "$work/post.lua" <<LUA
@@ -89,8 +79,9 @@ rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
 latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
 non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
 # (the replay rounds' copies of the captured permit left out)
+captured=$(grep -o "0599CASESYSA[0-9]\{28\}" "$work/statements.sql" | head -1)
 permits=$(psql_run -d lumo -At -c "select count(*), count(distinct dvzaakcode) from tbomgvergunning
-  where dvintzaakcode <> '0599CASESYSA2024000000000000000000000002'")
+  where dvintzaakcode is distinct from '$captured'")
 
 echo "new omgevingsvergunning (2 contacts, 10 steps), $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                  $rps ${non2xx:+(non-2xx: $non2xx)}"
@@ -98,7 +89,4 @@ echo "  mean latency under load:     $latency"
 echo "  permits stored, distinct:    ${permits/|/, }"
 echo "  one request alone (median):  ${alone_ms} ms"
 echo "  statements per notification: $statements (failed in replay: $failed)"
-awk -v a="$alone_ms" -v c="$connect_ms" -v s="$replay_ms" 'BEGIN {
-  road = a - c
-  printf "  split of one request: connection %.2f ms (%.0f%%), statements (baseline) %.2f ms, the rest %.2f ms\n", c, 100 * c / a, s, road - s
-  printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s }'
+served_split
