@@ -105,6 +105,7 @@ TDateTime TObjVergunning::LeesDatum(std::string_view tekst) {
 // Classification
 
 std::uint8_t TObjVergunning::BepaalZaakSoort(const std::string& code) {
+  // Every comparison ignores case, the module letter of the view included.
   // An empty setting never matches: a notification without a case type code
   // is no inspection, enforcement or complaint by accident.
   auto isInstelling = [&](const char* item) {
@@ -126,15 +127,15 @@ std::uint8_t TObjVergunning::BepaalZaakSoort(const std::string& code) {
     FWerkDataset->Open();
     const bool eenRij = FWerkDataset->RecordCount() == 1;
     const std::string module = IsLeeg(*FWerkDataset) ? std::string() : FWerkDataset->FieldByName("DvModule").AsString();
-    if (module == "W" && eenRij) {
+    if (AnsiSameText(module, "W") && eenRij) {
       SoortKey = FWerkDataset->FieldByName("DnKey").AsInteger();
       ZaakSoort = zsOmgevingsvergunning;
       ZetModule(*FContext, 14, 0);
-    } else if (module == "E" && eenRij) {
+    } else if (AnsiSameText(module, "E") && eenRij) {
       SoortKey = FWerkDataset->FieldByName("DnKey").AsInteger();
       ZaakSoort = zsMilieuvergunning;
       ZetModule(*FContext, 7, 2);
-    } else if (module == "O" && eenRij) {
+    } else if (AnsiSameText(module, "O") && eenRij) {
       OvVergunningSoortCode = FWerkDataset->FieldByName("DvCode").AsString();
       ZaakSoort = zsOverigeVergunning;
       ZetModule(*FContext, 2, 0);

@@ -54,6 +54,11 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
         "(900, 'onbekend', null)");
     Database().Sql("insert into tbsoortmilverg (dnkey, dvdmszaaktypecode) values (20, 'ZT-MIL')");
     Database().Sql("insert into tbsoortovverg (dnkey, dvcode, dvdmszaaktypecode) values (30, 'APV', 'ZT-APV')");
+    // A database whose view gives a module letter in lower case.
+    Database().Sql("alter view vwdmszaaktypecodes rename to vwdmszaaktypecodes_basis");
+    Database().Sql(
+        "create view vwdmszaaktypecodes as select * from vwdmszaaktypecodes_basis "
+        "union all select 21, null, 'e', 'ZT-MIL-KLEIN'");
   }
 
   void SetUp() override {
@@ -107,6 +112,7 @@ TEST_F(ZaakAfhandelingTest, CaseTypesGiveTheirKindAndModule) {
   } gevallen[] = {
       {"ZT-OMV-REG", zsOmgevingsvergunning, 14, "vergunning"}, {"zt-mil", zsMilieuvergunning, 7, "vergunning"},
       {"ZT-APV", zsOverigeVergunning, 2, "vergunning"},        {"ZT-KL", zsKlacht, 14, "klacht"},
+      {"ZT-MIL-KLEIN", zsMilieuvergunning, 7, "vergunning"},
       {"ZT-DUBBEL", zsOmgevingsvergunning, 14, "vergunning"},  {"ONBEKEND", zsOmgevingsvergunning, 14, "vergunning"},
       // An empty case type code is no inspection although that setting is
       // empty for complaints and enforcement alike.
