@@ -60,12 +60,15 @@ int TObjZaakSysteemNaarLumo::ZoekCorrespondentie() {
 }
 
 // A row that cannot be written makes the notification a fault, so that the
-// case system offers it again instead of taking it as stored.
+// case system offers it again instead of taking it as stored. A row that is
+// gone by now (removed since it was found) is left gone: editing an empty
+// dataset would append a new document row.
 bool TObjZaakSysteemNaarLumo::ZetDocumentgegevens(int key) {
   TSluitAltijd sluit(*FWerkDataset);
   FWerkDataset->Close();
   FWerkDataset->SetCommandText("select * from TbCorrespondentie where dnkey = " + std::to_string(key));
   FWerkDataset->Open();
+  if (IsLeeg(*FWerkDataset)) return true;
   FWerkDataset->Edit();
   auto zet = [&](const char* kolom, const std::string& waarde) {
     TField& veld = FWerkDataset->FieldByName(kolom);

@@ -101,6 +101,23 @@ TEST_F(DocumentMeldingTest, IdentificationsOutOfRangeAreFaultsAndUnmatchedOnesCh
   EXPECT_EQ(zaak.VerwerkEdcLk02(), vrFout);
 }
 
+TEST_F(DocumentMeldingTest, ARowRemovedAfterItWasFoundIsNotMadeAgain) {
+  const int key = Document("", "WEG");
+  TEdcLk02 bericht;
+  bericht.Identificatie = "WEG";
+  bericht.Link = "nieuw";
+  const std::string xml = bericht.Xml();
+  TGelezenMelding melding(xml);
+  TRequestContext context;
+  TObjZaakSysteemNaarLumo zaak(context);
+  zaak.Initialiseer(*dm_, melding.Element(), xml);
+  ASSERT_TRUE(zaak.LeesDocument());
+  ASSERT_EQ(zaak.ZoekCorrespondentie(), key);
+  Database().Sql("delete from tbcorrespondentie where dnkey = " + std::to_string(key));
+  EXPECT_TRUE(zaak.ZetDocumentgegevens(key));
+  EXPECT_EQ(Database().Waarden("select count(*) from tbcorrespondentie where dvdmskenmerk = 'nieuw'"), "0|");
+}
+
 TEST_F(DocumentMeldingTest, ARowThatCannotBeWrittenIsAFaultAndChangesNothing) {
   const int key = Document("", "WEIGER");
   Database().Sql(
