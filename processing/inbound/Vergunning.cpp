@@ -231,7 +231,12 @@ int TObjVergunning::ZoekAimNummer(const std::string& kenmerk) {
   return key;
 }
 
+// An empty number finds nothing: the application database that the system
+// was made for keeps an empty text as NULL, which equals nothing, and a case
+// stored without OLO number must not be taken for the case of a kenmerk
+// without text.
 int TObjVergunning::ZoekSleutel(const std::string& tabel, const std::string& kolom, const std::string& waarde) {
+  if (waarde.empty()) return -1;
   TSluitAltijd sluit(*FWerkDataset);
   if (!OpenQuery(*FWerkDataset, "select dnkey from " + tabel + " where upper(" + kolom + ") = " +
                                     QuoteSqlText(AnsiUpperCase(waarde)) + " order by dnkey desc")) {

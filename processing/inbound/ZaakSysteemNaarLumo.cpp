@@ -256,6 +256,9 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
 
 bool TObjZaakSysteemNaarLumo::IsBekendeZaak() {
   if (!FLangeIdentificatie) {
+    // An empty identification is no DMS code of any case (an empty text
+    // equals nothing where it is kept as NULL).
+    if (FIdentificatie.empty()) return false;
     return FDataModule->RecordBestaat("select DvDmsZaakCode from " + ZoekTabel(FZaakSoort) +
                                       " where DvDmsZaakCode = " + QuoteSqlText(FIdentificatie));
   }

@@ -204,6 +204,10 @@ TEST_F(ZaakAfhandelingTest, AShortIdentificationIsKnownByItsDmsCodeInTheTableOfI
   // A complaint is not known by a permit's code.
   EXPECT_EQ(Verwerk(Bericht("O'K-1", "ZT-KL")), vrFout);
   EXPECT_EQ(gemaakt_, "klacht");
+  // An empty identification is not the empty DMS code of some case.
+  Rij("insert into tbomgvergunning (dvdmszaakcode) values ('')");
+  EXPECT_EQ(Verwerk(Bericht("")), vrFout);
+  EXPECT_EQ(gemaakt_, "vergunning");
 }
 
 TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
@@ -269,6 +273,19 @@ TEST_F(ZaakAfhandelingTest, OloAndAimNumbersFindPermitsAndALongIdWritesBothCodes
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(module_, 7);
   EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(aim)), "AIM-KORT|");
+
+  // An OLO or AIM kenmerk without text finds no case stored without number.
+  const int zonder = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('')");
+  const int zonderMilieu = Rij("insert into tbmilvergunningen (dvolonummer) values ('')");
+  for (const char* bron : {"OLO", "AIM"}) {
+    SCOPED_TRACE(bron);
+    bericht = Bericht(std::string("LEEG-") + bron);
+    bericht.Kenmerken = {{bron, ""}};
+    EXPECT_EQ(Verwerk(bericht), vrFout);
+    EXPECT_EQ(gemaakt_, "vergunning");
+  }
+  EXPECT_EQ(Waarden("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(zonder)), "<null>|");
+  EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(zonderMilieu)), "<null>|");
 
   // Complaints are not looked up by OLO or AIM number.
   bericht = Bericht("KL-OLO", "ZT-KL");
