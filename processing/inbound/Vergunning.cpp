@@ -124,8 +124,10 @@ std::uint8_t TObjVergunning::BepaalZaakSoort(const std::string& code) {
     FWerkDataset->Close();
     FWerkDataset->SetCommandText("select * from VWDMSZAAKTYPECODES  where upper(DVDMSZAAKTYPECODE) = " +
                                  QuoteSqlText(AnsiUpperCase(code)));
-    FWerkDataset->Open();
-    const bool eenRij = FWerkDataset->RecordCount() == 1;
+    // An empty code is the type code of no kind (an empty text equals
+    // nothing where it is kept as NULL), also of a kind stored with ''.
+    if (!code.empty()) FWerkDataset->Open();
+    const bool eenRij = !IsLeeg(*FWerkDataset) && FWerkDataset->RecordCount() == 1;
     const std::string module = IsLeeg(*FWerkDataset) ? std::string() : FWerkDataset->FieldByName("DvModule").AsString();
     if (AnsiSameText(module, "W") && eenRij) {
       SoortKey = FWerkDataset->FieldByName("DnKey").AsInteger();

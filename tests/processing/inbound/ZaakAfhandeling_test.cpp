@@ -52,7 +52,8 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
         "insert into tbsoortomgverg (dnkey, dvomschrijving, dvdmszaaktypecode) values "
         "(10, 'regulier', 'ZT-OMV-REG'), (11, 'dubbel a', 'ZT-DUBBEL'), (12, 'dubbel b', 'zt-dubbel'),"
         "(900, 'onbekend', null)");
-    Database().Sql("insert into tbsoortmilverg (dnkey, dvdmszaaktypecode) values (20, 'ZT-MIL')");
+    // A kind stored with an empty type code.
+    Database().Sql("insert into tbsoortmilverg (dnkey, dvdmszaaktypecode) values (20, 'ZT-MIL'), (22, '')");
     Database().Sql("insert into tbsoortovverg (dnkey, dvcode, dvdmszaaktypecode) values (30, 'APV', 'ZT-APV')");
     // A database whose view gives a module letter in lower case.
     Database().Sql("alter view vwdmszaaktypecodes rename to vwdmszaaktypecodes_basis");
@@ -115,7 +116,8 @@ TEST_F(ZaakAfhandelingTest, CaseTypesGiveTheirKindAndModule) {
       {"ZT-MIL-KLEIN", zsMilieuvergunning, 7, "vergunning"},
       {"ZT-DUBBEL", zsOmgevingsvergunning, 14, "vergunning"},  {"ONBEKEND", zsOmgevingsvergunning, 14, "vergunning"},
       // An empty case type code is no inspection although that setting is
-      // empty for complaints and enforcement alike.
+      // empty for complaints and enforcement alike, nor the kind stored
+      // with an empty type code.
       {"", zsOmgevingsvergunning, 14, "vergunning"},
       // A long identification of an inspection or enforcement case that is
       // not in the database creates nothing.
