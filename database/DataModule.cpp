@@ -399,6 +399,9 @@ void TFrmDataModule::VerversEnZoek(TClientDataSet& dataSet, double key) {
 
 bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
                                      const std::vector<std::pair<std::string, TDbValue>>& waarden) {
+  // A failed write is reported, not raised: inside a transaction it must not
+  // abort the rest.
+  TSavepoint savepoint(session_);
   try {
     TDbConnection& connection = session_.Connection();
     std::string sql = "update " + tabel + " set ";
@@ -416,7 +419,10 @@ bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::
     }
     values.push_back(TDbValue::FromInteger(sleutel));
     sql += " where DNKEY = " + connection.ParameterMarker(values.size());
-    if (connection.Run(sql, values).RowsAffected > 0) return true;
+    if (connection.Run(sql, values).RowsAffected > 0) {
+      savepoint.Gelukt();
+      return true;
+    }
   } catch (const EDatabaseError&) {
     // Reported below, as a failed write-back is.
   }

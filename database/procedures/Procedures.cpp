@@ -488,10 +488,14 @@ void TObjProcedures::Herbereken(std::int32_t zaakKey, std::int32_t start, bool h
 // The case row
 
 std::int64_t TObjProcedures::LeesDagenOpschWerking(std::int32_t zaakKey) {
+  // A failed read counts as 0 and must not abort a transaction.
+  TSavepoint savepoint(FDataModule->Session());
   try {
-    return GeefIntegerUitSql(
+    const std::int64_t dagen = GeefIntegerUitSql(
         FDataModule->TblTbWorker,
         "select DNDAGENOPSCHWERKING from " + CaseTabel() + " where DNKEY = " + std::to_string(zaakKey), 0, 0);
+    savepoint.Gelukt();
+    return dagen;
   } catch (const std::exception&) {
     return 0;
   }

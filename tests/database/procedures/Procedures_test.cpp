@@ -323,6 +323,16 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
   EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'Qrytst2' mislukt! (1 fouten)"));
   EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'QryTst' mislukt! (1 fouten)"));
 
+  // Inside a transaction a refused write does not abort what follows.
+  o.dm.Session().StartTransactie();
+  EXPECT_FALSE(o.dm.BewaarOpSleutel("QryTst", "TbOmgVergunning", 998,
+                                    {{"DVZAAKCODE", TDbValue::FromString(std::string(30, 'x'))}}));
+  EXPECT_EQ(o.procedures.LeesDagenOpschWerking(998), 0);
+  EXPECT_TRUE(
+      o.dm.BewaarOpSleutel("QryTst", "TbOmgVergunning", 998, {{"DNDAGENOPSCHWERKING", TDbValue::FromInteger(3)}}));
+  o.dm.Session().CommitTransactie();
+  EXPECT_EQ(Fataal("tbomgvergunning", 998), "2024-04-26 00:00|3");
+
   // The calculated field of the marking's dataset agrees with the path.
   Sql("insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, dvvoorwaardejn, "
       "dnvoorwaarde, dnvolgnrja, dnvolgnrnee, dntermijnja) values (5, 1, 10, 'N', 90, 20, 30, 2.5), "
