@@ -16,12 +16,6 @@ using namespace lumo_test;
 
 constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 
-std::string DocumentDu02(const std::string& identificatie) {
-  return Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
-                  "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" + identificatie +
-                      "</ZKN:identificatie></ZKN:document>");
-}
-
 class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
  protected:
   static void SetUpTestSuite() {
