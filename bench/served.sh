@@ -84,6 +84,26 @@ open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
 PY
 }
 
+# served_capture_statements, then the captured statements replayed once on a
+# fresh connection (ReplayStatements): sets statements (their number) and
+# failed (those that failed in the replay).
+served_statements() {
+  served_capture_statements "$@"
+  read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
+    "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
+}
+
+# wrk with $threads threads and $connections connections for $seconds
+# seconds against url, the request made by the script $work/post.lua: sets
+# rps, latency (the mean) and non2xx (empty when all answers were 2xx).
+served_wrk() {
+  local out
+  out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
+  non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
+}
+
 # Each of N requests alone (the command posts one and passes the curl
 # arguments it is given), followed by one round of both baselines on the same
 # cluster: the connection as the data module makes it (RoadBaseline) and the
