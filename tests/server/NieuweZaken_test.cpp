@@ -34,13 +34,6 @@ class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
   static HttpAnswer Post(const std::string& sample) {
     return server_.PostService(LeesBronBestand("samples/" + sample + ".xml"), "text/xml; charset=UTF-8");
   }
-  static std::string Waarden(const std::string& sql) {
-    std::string tekst;
-    for (const auto& rij : Database().Sql(sql).Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
-  }
 
   static inline TInstalledServer server_;
 };
@@ -74,7 +67,7 @@ TEST_F(NieuweZakenTest, EverySampleStoresItsCaseAndAReplayStoresNothingMore) {
       EXPECT_NE(answer.Body.find(std::string("<stuf:crossRefnummer>") + g.referentie + "</stuf:crossRefnummer>"),
                 std::string::npos)
           << g.sample;
-      EXPECT_EQ(Waarden(g.sql), g.verwacht) << g.sample << (keer == 0 ? "" : " (replay)");
+      EXPECT_EQ(Database().Waarden(g.sql), g.verwacht) << g.sample << (keer == 0 ? "" : " (replay)");
     }
   }
   // The folders lie under the default root beside tavaserver.
