@@ -108,14 +108,15 @@ served_wrk() {
 # arguments it is given), followed by one round of both baselines on the same
 # cluster: the connection as the data module makes it (RoadBaseline) and the
 # captured statements on a fresh connection (ReplayStatements). Sets
-# alone_ms, connect_ms and replay_ms, the medians.
+# alone_ms, connect_ms, bare_ms (the connection without libpq's encryption
+# probes) and replay_ms, the medians.
 served_rounds() {
   local n=$1; shift
   local rounds="$work/rounds.txt" alone connect replay
   : > "$rounds"
   for _ in $(seq "$n"); do
     alone=$("$@" -o /dev/null -w '%{time_total}')
-    connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk 'NR == 1 {print $2}')
+    connect=$("$build/bench/RoadBaseline" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" 1 | awk '{printf "%s ", $2}')
     replay=$("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo "$(pg TAVA_PG_USER)" "$PGPASSWORD" \
       "$work/statements.sql" 1 | awk '{print $1}')
     echo "$alone $connect $replay" >> "$rounds"
@@ -123,7 +124,8 @@ served_rounds() {
   served_median() { awk -v c="$1" '{print $c}' "$rounds" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
   alone_ms=$(awk -v s="$(served_median 1)" 'BEGIN {printf "%.2f", s * 1000}')
   connect_ms=$(served_median 2)
-  replay_ms=$(served_median 3)
+  bare_ms=$(served_median 3)
+  replay_ms=$(served_median 4)
 }
 
 # The split of one request alone after served_rounds, and the goal's ratio.
@@ -132,4 +134,5 @@ served_split() {
     road = a - c
     printf "  split of one request: connection %.2f ms (%.0f%%), statements (baseline) %.2f ms, the rest %.2f ms\n", c, 100 * c / a, s, road - s
     printf "  beyond the connection: %.2f ms = %.2f x the baseline (goal at most 1.3)\n", road, road / s }'
+  echo "  the connection without libpq's encryption probes (sslmode, gssencmode disable): ${bare_ms} ms"
 }
