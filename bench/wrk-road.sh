@@ -34,9 +34,7 @@ curl -sf -H 'Content-Type: text/xml' --data-binary "$message" "$url" \
 post_one() { curl -s -H 'Content-Type: text/xml' --data-binary "$message" "$url" "$@"; }
 served_capture_statements post_one -o /dev/null
 served_rounds 31 post_one
-out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
-rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
+served_wrk
 
 echo "whole road of an unknown message, $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                 $rps"
