@@ -23,6 +23,16 @@ trap served_stop EXIT
 pg() { sed -n "s/^$1=//p" "$state"; }
 psql_run() { "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(pg TAVA_PG_PORT)" -U "$(pg TAVA_PG_USER)" "$@"; }
 
+# The load benchmarks' arguments BUILD_DIR (this checkout's build when not
+# given), SECONDS (10) and CONNECTIONS (8): sets build, seconds, connections
+# and threads (wrk's threads, at most 4).
+served_arguments() {
+  build=${1:-$served_top/build}
+  seconds=${2:-10}
+  connections=${3:-8}
+  threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+}
+
 served_start() {
   local build=$1 level=${2:-0}
   TAVA_SCHEMA="$served_top/database/schema/application.sql" "$served_top/scripts/pg-start.sh" "$state" >/dev/null

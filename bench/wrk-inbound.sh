@@ -13,11 +13,8 @@
 # Usage: bench/wrk-inbound.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 served_start "$build"
 
 id40="ZAAK-BENCH-0000-1111-2222-3333-4444-5555"  # 40 characters: an internal code

@@ -13,11 +13,8 @@
 # Usage: bench/wrk-newcase.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 export TAVA_CASE_FOLDERS
 TAVA_CASE_FOLDERS="$(mktemp -d)"
 served_start "$build"

@@ -14,11 +14,8 @@
 # Usage: bench/wrk-road.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 served_start "$build"
 
 message='<?xml version="1.0" encoding="ISO-8859-1"?><bericht><document><actie>X</actie></document></bericht>'
