@@ -333,6 +333,83 @@ TEST_F(NieuweZaakTest, FoldersFollowTheirSwitchAndAFailedFolderIsNamed) {
   EXPECT_EQ(Aantal("tbovvergunningen"), 1);
 }
 
+TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStartdatum) {
+  const struct {
+    const char* masker;
+    const char* cijfers;  // DnLenOphoger as SQL
+    const char* termijnen;  // dnPublAanvrgPer, DnFatalePeriode as SQL
+    const char* nummer;
+    int publicatie;
+    int fataal;
+  } soorten[] = {
+      {"OMV24-", "null", "14, 56", "OMV24-00000000000001", 14, 56},
+      {"OMV24-", "16", "null, null", "OMV24-00000000000001", 0, 0},
+      {"OMV24-", "4", "7, 1", "OMV24-0001", 7, 1},
+  };
+  for (const auto& soort : soorten) {
+    Database().Sql(std::string("update tbsoortomgverg set dvmasker = '") + soort.masker + "', dnlenophoger = " +
+                   soort.cijfers + ", (dnpublaanvrgper, dnfataleperiode) = (" + soort.termijnen + ") where dnkey = 10");
+    TRequestContext context;
+    context.ToepOp.Module = 14;
+    TObjVergunning vergunning;
+    vergunning.Initialiseer(*dm_, context);
+    vergunning.SoortKey = 10;
+    EXPECT_TRUE(vergunning.BepaalNummer()) << soort.cijfers;
+    EXPECT_EQ(vergunning.Zaaknummer, soort.nummer) << soort.cijfers;
+    EXPECT_EQ(vergunning.PublicatieTermijn, soort.publicatie) << soort.cijfers;
+    EXPECT_EQ(vergunning.FataleTermijn, soort.fataal) << soort.cijfers;
+  }
+  Database().Sql("update tbsoortomgverg set dvmasker = 'OMV2024-', dnlenophoger = 4, dnpublaanvrgper = 14, "
+                 "dnfataleperiode = 56 where dnkey = 10");
+
+  // A startdatum that cannot be read is date 0: the periods count from
+  // 30 December 1899. (Without the automatic procedure, whose recalculation
+  // would set the fatal date anew.)
+  Database().Sql("update tbprocedures set dlauto = 'F'");
+  const TVerwerkingsResultaat resultaat = Verwerk(
+      Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305", "<ZKN:startdatum>2024-03-05"));
+  Database().Sql("update tbprocedures set dlauto = 'T'");
+  ASSERT_EQ(resultaat, vrGeaccepteerd) << tekst_;
+  EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum, dvhyperlink from tbomgvergunning"),
+            "1899-12-30 00:00:00|1900-01-13 00:00:00|1900-02-24 00:00:00|"
+            "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
+}
+
+TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModule) {
+  const std::string avrElders = "update tbadressoort set dvlvotag = 'elders' where dvcode = 'AVR'";
+  const std::string av2 = "insert into tbadressoort (dnkey, dvcode, dvlvotag, dvvantoepop) values (3, 'AV2', ";
+  const struct {
+    const char* wat;
+    std::vector<std::string> sql;  // on top of the demonstration rows AVR (tag of the initiator) and GEM, for OEW
+    const char* code;
+  } gevallen[] = {
+      {"one match", {}, "AVR"},
+      {"one match of another code", {avrElders, av2 + "'zkn:isaangevraagddoor>', 'W')"}, "AV2"},
+      {"a match of another module only", {avrElders, av2 + "'isAangevraagdDoor>', 'OE')"}, "AVR"},
+      {"two matches", {av2 + "'isAangevraagdDoor>', 'W')"}, "AVR"},
+      {"two matches, default not of the module",
+       {avrElders, av2 + "'isAangevraagdDoor>', 'W')",
+        "insert into tbadressoort (dnkey, dvcode, dvlvotag, dvvantoepop) values (4, 'AV3', 'isAangevraagdDoor>', 'OW')",
+        "update tbadressoort set dvvantoepop = 'OE' where dvcode = 'AVR'"},
+       ""},
+  };
+  const std::string xml = Voorbeeld("zakLk02-omgevingsvergunning");
+  for (const auto& g : gevallen) {
+    for (const std::string& sql : g.sql) Database().Sql(sql);
+    TGelezenMelding melding(xml);
+    TRequestContext context;
+    TObjZaakSysteemNaarLumo zaak(context, configuratie_);
+    zaak.Initialiseer(*dm_, melding.Element(), xml);
+    context.ToepOp.Module = 14;
+    std::string code = "vooraf";
+    zaak.GeefAdressoort("isAangevraagdDoor>", "AVR", code);
+    Database().Sql("delete from tbadressoort where dnkey > 2");
+    Database().Sql("update tbadressoort set dvlvotag = 'ZKN:heeftAlsInitiator ZKN:isAangevraagdDoor>', "
+                   "dvvantoepop = 'OEW' where dvcode = 'AVR'");
+    EXPECT_EQ(code, g.code) << g.wat;
+  }
+}
+
 TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
   std::string xml = Voorbeeld("zakLk02-overige-vergunning");
   // A quote at position 50 of the description, and a backslash before a quote.
