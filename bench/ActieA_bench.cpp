@@ -16,25 +16,24 @@
 #include <stdexcept>
 #include <string>
 
-#include "Crypt.h"
 #include "LoopbackPeer.h"
 #include "TestDatabase.h"
 #include "outgoing/ComposerSeed.h"
 #include "ServerProcess.h"
+#include "TavaIni.h"
 
 namespace {
 
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+constexpr const char* Service = TInstalledServer::Service;
 const std::string kVerzoek =
     "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>";
 
 std::unique_ptr<TTestDatabase> gDatabase;
 std::unique_ptr<TLoopbackPeer> gPeer;
-std::unique_ptr<TempFolder> gFolder;
-std::unique_ptr<ServerProcess> gServer;
+TInstalledServer gServer;
 
 void BM_ActieAThroughTavaserver(benchmark::State& state) {
-  HttpClient client(gServer->Port());
+  HttpClient client(gServer.Port());
   for (auto _ : state) {
     const HttpAnswer answer = client.Send("POST", Service, kVerzoek, {{"Content-Type", "text/xml"}});
     if (answer.Body.find("<stuf:berichtcode>Bv02</stuf:berichtcode>") == std::string::npos) {
@@ -48,7 +47,7 @@ BENCHMARK(BM_ActieAThroughTavaserver)->Threads(1)->Threads(8)->UseRealTime()->Un
 // The same road without composing, posting and writing back: an internal
 // message with an unknown action, answered with a fault after the set-up.
 void BM_UnknownActionThroughTavaserver(benchmark::State& state) {
-  HttpClient client(gServer->Port());
+  HttpClient client(gServer.Port());
   for (auto _ : state) {
     benchmark::DoNotOptimize(client.Send("POST", Service, "<bericht><document><actie>X</actie></document></bericht>",
                                          {{"Content-Type", "text/xml"}}));
@@ -73,20 +72,15 @@ int main(int argc, char** argv) {
   gDatabase->Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('Koppeling ZAAK', "
                  "'Ontvangstadres', '" + gPeer->Url() + "'), ('Koppeling ZAAK', 'HTTPSoapAction_zakLk02', 'urn:zakLk02')");
 
-  gFolder = std::make_unique<TempFolder>();
-  const std::string& dir = gFolder->Path();
-  InstallInto(dir);
-  const TTestCluster& pg = TTestCluster::Get();
-  gFolder->Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=0\n[WebServices]\n"
-                             "Lm_RoreZUR_VSK=1\n[Lm_RoreZUR_VSK]\nOmschrijving=Benchmark\nDll=Lm_RoreZUR_VSK.so\n"
-                             "Driver=PGS\nHost=127.0.0.1\nPort=" + std::to_string(pg.Port) + "\nDatabase=" +
-                             gDatabase->Name() + "\nUser=" + pg.User + "\nPassword=" + Encrypt(pg.Password) + "\n");
-  gServer = std::make_unique<ServerProcess>(dir);
+  gServer.Start({}, [](const std::string& dir) {
+    TTavaIni ini = TTavaIni::EenModule(gDatabase->WebService(), {"Level=0"});
+    ini.Diensten.front().second.Omschrijving = "Benchmark";
+    ini.Schrijf(dir);
+  });
 
   benchmark::RunSpecifiedBenchmarks();
   std::fprintf(stderr, "posts at the peer: %zu\n", gPeer->Ontvangen().size());
-  gServer.reset();
-  gFolder.reset();
+  gServer.Stop();
   gPeer.reset();
   gDatabase.reset();
   benchmark::Shutdown();

@@ -23,6 +23,16 @@ trap served_stop EXIT
 pg() { sed -n "s/^$1=//p" "$state"; }
 psql_run() { "$(pg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$(pg TAVA_PG_PORT)" -U "$(pg TAVA_PG_USER)" "$@"; }
 
+# The load benchmarks' arguments BUILD_DIR (this checkout's build when not
+# given), SECONDS (10) and CONNECTIONS (8): sets build, seconds, connections
+# and threads (wrk's threads, at most 4).
+served_arguments() {
+  build=${1:-$served_top/build}
+  seconds=${2:-10}
+  connections=${3:-8}
+  threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+}
+
 served_start() {
   local build=$1 level=${2:-0}
   TAVA_SCHEMA="$served_top/database/schema/application.sql" "$served_top/scripts/pg-start.sh" "$state" >/dev/null
@@ -82,6 +92,26 @@ for i, line in enumerate(lines):
     out.append(sql)
 open(sys.argv[2], "w", encoding="utf-8").write("\n".join(out) + "\n")
 PY
+}
+
+# served_capture_statements, then the captured statements replayed once on a
+# fresh connection (ReplayStatements): sets statements (their number) and
+# failed (those that failed in the replay).
+served_statements() {
+  served_capture_statements "$@"
+  read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
+    "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
+}
+
+# wrk with $threads threads and $connections connections for $seconds
+# seconds against url, the request made by the script $work/post.lua: sets
+# rps, latency (the mean) and non2xx (empty when all answers were 2xx).
+served_wrk() {
+  local out
+  out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
+  rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
+  non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
 }
 
 # Each of N requests alone (the command posts one and passes the curl

@@ -13,11 +13,8 @@
 # Usage: bench/wrk-inbound.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 served_start "$build"
 
 id40="ZAAK-BENCH-0000-1111-2222-3333-4444-5555"  # 40 characters: an internal code
@@ -32,9 +29,7 @@ post() { curl -s -H 'Content-Type: text/xml; charset=ISO-8859-1' --data-binary @
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-inbound: the notification is not accepted" >&2; exit 1; }
 
 # The statements of one request, from the statement log.
-served_capture_statements post
-read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
-  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
+served_statements post
 
 # One request at a time, each followed by one round of the baselines, so that
 # all see the same machine; the medians of 31 count. The connection is timed
@@ -49,10 +44,7 @@ wrk.body = f:read("*all")
 f:close()
 wrk.headers["Content-Type"] = "text/xml; charset=ISO-8859-1"
 LUA
-out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
-rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
-non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
+served_wrk
 
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || echo "wrk-inbound: answers changed under load" >&2
 echo "known-case zakLk02 through tavaserver, $connections connections, ${seconds}s, wrk threads $threads"

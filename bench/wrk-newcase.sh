@@ -13,11 +13,8 @@
 # Usage: bench/wrk-newcase.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 export TAVA_CASE_FOLDERS
 TAVA_CASE_FOLDERS="$(mktemp -d)"
 served_start "$build"
@@ -46,9 +43,7 @@ post() {
     | curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary @- "$@" "$url"
 }
 post | grep -q "<stuf:berichtcode>Bv02</stuf:berichtcode>" || { echo "wrk-newcase: the permit was not accepted" >&2; exit 1; }
-served_capture_statements post
-read -r _ statements failed < <("$build/bench/ReplayStatements" 127.0.0.1 "$(pg TAVA_PG_PORT)" lumo \
-  "$(pg TAVA_PG_USER)" "$PGPASSWORD" "$work/statements.sql" 1)
+served_statements post
 
 served_rounds 15 post
 
@@ -74,10 +69,7 @@ function request()
   return wrk.format("POST", nil, {["Content-Type"] = "text/xml; charset=UTF-8"}, body)
 end
 LUA
-out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
-rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
-non2xx=$(awk '/Non-2xx/ {print $NF}' <<<"$out")
+served_wrk
 # (the replay rounds' copies of the captured permit left out)
 captured=$(grep -o "0599CASESYSA[0-9]\{28\}" "$work/statements.sql" | head -1)
 permits=$(psql_run -d lumo -At -c "select count(*), count(distinct dvzaakcode) from tbomgvergunning

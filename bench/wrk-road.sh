@@ -14,11 +14,8 @@
 # Usage: bench/wrk-road.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
-seconds=${2:-10}
-connections=${3:-8}
-threads=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 source "$top/bench/served.sh"
+served_arguments "$@"
 served_start "$build"
 
 message='<?xml version="1.0" encoding="ISO-8859-1"?><bericht><document><actie>X</actie></document></bericht>'
@@ -34,9 +31,7 @@ curl -sf -H 'Content-Type: text/xml' --data-binary "$message" "$url" \
 post_one() { curl -s -H 'Content-Type: text/xml' --data-binary "$message" "$url" "$@"; }
 served_capture_statements post_one -o /dev/null
 served_rounds 31 post_one
-out=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" --latency -s "$work/post.lua" "$url")
-rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
-latency=$(awk '/^ +Latency / {print $2; exit}' <<<"$out")
+served_wrk
 
 echo "whole road of an unknown message, $connections connections, ${seconds}s, wrk threads $threads"
 echo "  requests/s:                 $rps"

@@ -3,15 +3,13 @@
 // case system, the returned case code in the case row, the Bv02 back.
 #include <gtest/gtest.h>
 
-#include "Crypt.h"
 #include "LoopbackPeer.h"
 #include "ServerProcess.h"
+#include "TavaIni.h"
 #include "TestDatabase.h"
 #include "../processing/outgoing/ComposerSeed.h"
 
 namespace {
-
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 
 const std::string kBv02 =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
@@ -33,21 +31,13 @@ TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
                  "('Koppeling ZAAK', 'Ontvangstadres', '" + peer.Url("http", "/zaaksysteem") + "'), "
                  "('Koppeling ZAAK', 'HTTPSoapAction_zakLk02', 'urn:zakLk02')");
 
-  TempFolder folder;
-  const std::string& dir = folder.Path();
-  InstallInto(dir);
-  folder.MakeFolder("log");
-  const TTestCluster& cluster = TTestCluster::Get();
-  folder.Write("TAVA.INI", "[TavaServer]\nListenAddress=127.0.0.1\nPort=0\n[Log]\nLevel=7\nBestand=" + dir +
-                               "log/tava.log\n[WebServices]\nLm_RoreZUR_VSK=1\n[Lm_RoreZUR_VSK]\nOmschrijving=Proef\n"
-                               "Dll=Lm_RoreZUR_VSK.so\nDriver=PGS\nHost=127.0.0.1\nPort=" +
-                               std::to_string(cluster.Port) + "\nDatabase=" + Database().Name() + "\nUser=" +
-                               cluster.User + "\nPassword=" + Encrypt(cluster.Password) + "\n");
-  ServerProcess server(dir);
+  TInstalledServer server;
+  server.Start({"log"}, [](const std::string& dir) {
+    TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "log/tava.log"}).Schrijf(dir);
+  });
 
-  const HttpAnswer answer = HttpClient(server.Port()).Send(
-      "POST", Service, "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>",
-      {{"Content-Type", "text/xml"}});
+  const HttpAnswer answer = server.PostService(
+      "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>", "text/xml");
   EXPECT_EQ(answer.Status, 200);
   EXPECT_NE(answer.Body.find("<stuf:Bv02Bericht><stuf:stuurgegevens><stuf:berichtcode>Bv02</stuf:berichtcode>"),
             std::string::npos)

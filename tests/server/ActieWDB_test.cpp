@@ -14,14 +14,6 @@ namespace {
 
 using namespace lumo_test;
 
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
-
-std::string DocumentDu02(const std::string& identificatie) {
-  return Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
-                  "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" + identificatie +
-                      "</ZKN:identificatie></ZKN:document>");
-}
-
 class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
  protected:
   static void SetUpTestSuite() {
@@ -46,30 +38,19 @@ class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
     Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dfnumber1) values ('KoppelingDOCNAARDMS', "
                    "'Methode', 1)");
 
-    folder_ = new TempFolder();
-    const std::string& dir = folder_->Path();
-    InstallInto(dir);
-    folder_->MakeFolder("log");
-    TTavaIni ini;
-    ini.Server = {"ListenAddress=127.0.0.1", "Port=0"};
-    ini.Log = {"Level=7", "Bestand=" + dir + "log/tava.log"};
-    TWebService dienst = Database().WebService();
-    dienst.Omschrijving = "Proef";
-    dienst.Dll = "Lm_RoreZUR_VSK.so";
-    ini.Diensten.emplace_back("Lm_RoreZUR_VSK", dienst);
-    ini.Schrijf(dir);
-    server_ = new ServerProcess(dir);
+    server_.Start({"log"}, [](const std::string& dir) {
+      TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "log/tava.log"}).Schrijf(dir);
+    });
   }
   static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
+    server_.Stop();
     delete vrij_;
     delete hoofd_;
     TDatabaseSuite::TearDownTestSuite();
   }
 
   static HttpAnswer Post(const std::string& body) {
-    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", "text/xml"}});
+    return server_.PostService(body, "text/xml");
   }
   static std::string Rij(const std::string& kolommen, int key) {
     return Database()
@@ -81,13 +62,10 @@ class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
 
   static TLoopbackPeer* hoofd_;
   static TLoopbackPeer* vrij_;
-  static TempFolder* folder_;
-  static ServerProcess* server_;
+  static inline TInstalledServer server_;
 };
 TLoopbackPeer* ActieWDBServer::hoofd_ = nullptr;
 TLoopbackPeer* ActieWDBServer::vrij_ = nullptr;
-TempFolder* ActieWDBServer::folder_ = nullptr;
-ServerProcess* ActieWDBServer::server_ = nullptr;
 
 TEST_F(ActieWDBServer, EachActionGoesOutAndItsCodesComeBack) {
   // W: the change message; nothing is written back.

@@ -14,31 +14,28 @@
 
 namespace {
 
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 const std::string kLang = "ZAAK-0000-1111-2222-3333-4444-5555-6666!";  // 40 characters
 
 class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite::SetUpTestSuite();
-    folder_ = new TempFolder();
-    const std::string& dir = folder_->Path();
-    InstallInto(dir);
     Database().Sql(
         "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
         "('Koppeling ZAAK', 'Charset', 'UTF-8'), ('Koppeling ZAAK', 'ZaakTypeKlacht', 'ZT-KL')");
-    TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "tava.log", "MapOloZaakBenBezig=" + dir})
-        .Schrijf(dir);
-    server_ = new ServerProcess(dir);
+    server_.Start({}, [](const std::string& dir) {
+      TTavaIni::EenModule(Database().WebService(),
+                          {"Level=7", "Bestand=" + dir + "tava.log", "MapOloZaakBenBezig=" + dir})
+          .Schrijf(dir);
+    });
   }
   static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
+    server_.Stop();
     TDatabaseSuite::TearDownTestSuite();
   }
 
   static HttpAnswer Post(const std::string& body) {
-    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", "text/xml; charset=utf-8"}});
+    return server_.PostService(body, "text/xml; charset=utf-8");
   }
   // The answer's code and crossRefnummer.
   static std::string Antwoord(const HttpAnswer& answer) {
@@ -53,11 +50,8 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
     return std::stoi(Database().Sql(insert + " returning dnkey").Rows[0][0].Text);
   }
 
-  static TempFolder* folder_;
-  static ServerProcess* server_;
+  static inline TInstalledServer server_;
 };
-TempFolder* InboundRoadTest::folder_ = nullptr;
-ServerProcess* InboundRoadTest::server_ = nullptr;
 
 TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
   const int key = Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" + kLang + "')");
@@ -75,7 +69,7 @@ TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
   bericht.Kenmerken = {{"CASESYS", "z-2024-0042"}, {"OLO", "7654321"}};
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
   EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
-  EXPECT_FALSE(std::filesystem::exists(folder_->Path() + "BezigMetZaak.txt"));
+  EXPECT_FALSE(std::filesystem::exists(server_.Dir() + "BezigMetZaak.txt"));
 }
 
 TEST_F(InboundRoadTest, OwnKenmerkAndDocumentNotification) {
@@ -110,7 +104,7 @@ TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   bericht.Identificatie = "Z-NIEUW-1";
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
   EXPECT_EQ(Rij(telling), voor);
-  EXPECT_NE(ReadFile(folder_->Path() + "tava.log")
+  EXPECT_NE(ReadFile(server_.Dir() + "tava.log")
                 .find("Zaak in Lumo met identificatie 'Z-NIEUW-1', perceeladres niet gevonden "),
             std::string::npos);
   // Hostile texts and a long description are read and answered like any other.

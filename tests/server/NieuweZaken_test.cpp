@@ -15,46 +15,28 @@
 
 namespace {
 
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
 class NieuweZakenTest : public TDatabaseSuite<NieuweZakenTest> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite::SetUpTestSuite();
     LaadDemoInstellingen(Database());
-    folder_ = new TempFolder();
-    const std::string& dir = folder_->Path();
-    InstallInto(dir);
-    folder_->MakeFolder("log");
-    folder_->MakeFolder("bezig");
-    TTavaIni::EenModule(Database().WebService(),
-                        {"Level=4", "Bestand=" + dir + "log/tava.log", "MapOloZaakBenBezig=" + dir + "bezig"})
-        .Schrijf(dir);
-    server_ = new ServerProcess(dir);
+    server_.Start({"log", "bezig"}, [](const std::string& dir) {
+      TTavaIni::EenModule(Database().WebService(),
+                          {"Level=4", "Bestand=" + dir + "log/tava.log", "MapOloZaakBenBezig=" + dir + "bezig"})
+          .Schrijf(dir);
+    });
   }
   static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
+    server_.Stop();
     TDatabaseSuite::TearDownTestSuite();
   }
 
   static HttpAnswer Post(const std::string& sample) {
-    return HttpClient(server_->Port())
-        .Send("POST", Service, LeesBronBestand("samples/" + sample + ".xml"),
-              {{"Content-Type", "text/xml; charset=UTF-8"}});
-  }
-  static std::string Waarden(const std::string& sql) {
-    std::string tekst;
-    for (const auto& rij : Database().Sql(sql).Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
+    return server_.PostService(LeesBronBestand("samples/" + sample + ".xml"), "text/xml; charset=UTF-8");
   }
 
-  static TempFolder* folder_;
-  static ServerProcess* server_;
+  static inline TInstalledServer server_;
 };
-TempFolder* NieuweZakenTest::folder_ = nullptr;
-ServerProcess* NieuweZakenTest::server_ = nullptr;
 
 TEST_F(NieuweZakenTest, EverySampleStoresItsCaseAndAReplayStoresNothingMore) {
   const struct {
@@ -85,13 +67,13 @@ TEST_F(NieuweZakenTest, EverySampleStoresItsCaseAndAReplayStoresNothingMore) {
       EXPECT_NE(answer.Body.find(std::string("<stuf:crossRefnummer>") + g.referentie + "</stuf:crossRefnummer>"),
                 std::string::npos)
           << g.sample;
-      EXPECT_EQ(Waarden(g.sql), g.verwacht) << g.sample << (keer == 0 ? "" : " (replay)");
+      EXPECT_EQ(Database().Waarden(g.sql), g.verwacht) << g.sample << (keer == 0 ? "" : " (replay)");
     }
   }
   // The folders lie under the default root beside tavaserver.
-  EXPECT_TRUE(std::filesystem::is_directory(folder_->Path() + "Zaakmappen/Zaken/Omgeving/2024/OMV2024-0001/Post"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder_->Path() + "Zaakmappen/Zaken/Milieu/2024/MIL-00001"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder_->Path() + "Zaakmappen/Zaken/Overig/2024/EV-0001"));
+  EXPECT_TRUE(std::filesystem::is_directory(server_.Dir() + "Zaakmappen/Zaken/Omgeving/2024/OMV2024-0001/Post"));
+  EXPECT_TRUE(std::filesystem::is_directory(server_.Dir() + "Zaakmappen/Zaken/Milieu/2024/MIL-00001"));
+  EXPECT_TRUE(std::filesystem::is_directory(server_.Dir() + "Zaakmappen/Zaken/Overig/2024/EV-0001"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+constexpr const char* Service = TInstalledServer::Service;
 
 TTavaIni IniFor(const std::string& dir, TWebService dienst) {
   return TTavaIni::EenModule(std::move(dienst),
@@ -48,33 +48,23 @@ class ServiceRoadTest : public TDatabaseSuite<ServiceRoadTest> {
  protected:
   static void SetUpTestSuite() {
     TDatabaseSuite::SetUpTestSuite();
-    folder_ = new TempFolder();
-    const std::string& dir = folder_->Path();
-    InstallInto(dir);
-    folder_->MakeFolder("log");
-    folder_->MakeFolder("berichten");
-    folder_->MakeFolder("bezig");
     Database().Sql(
         "insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values "
         "('Koppeling ZAAK', 'Charset', 'ISO-8859-1', 'F'), ('Koppeling ZAAK', 'SaveBericht', null, 'T')");
-    IniFor(dir, Database().WebService()).Schrijf(dir);
-    server_ = new ServerProcess(dir);
+    server_.Start({"log", "berichten", "bezig"},
+                  [](const std::string& dir) { IniFor(dir, Database().WebService()).Schrijf(dir); });
   }
   static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
+    server_.Stop();
     TDatabaseSuite::TearDownTestSuite();
   }
 
   static HttpAnswer Post(const std::string& body, const std::string& contentType = "text/xml; charset=utf-8") {
-    return HttpClient(server_->Port()).Send("POST", Service, body, {{"Content-Type", contentType}});
+    return server_.PostService(body, contentType);
   }
 
-  static TempFolder* folder_;
-  static ServerProcess* server_;
+  static inline TInstalledServer server_;
 };
-TempFolder* ServiceRoadTest::folder_ = nullptr;
-ServerProcess* ServiceRoadTest::server_ = nullptr;
 
 const std::string kZknFault =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
@@ -127,7 +117,7 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
 
   // The messages were saved as files: the unknown requests (not the blank
   // one, which fails the input check), the notification and its answer.
-  const std::vector<std::string> files = FilesIn(folder_->Path() + "berichten");
+  const std::vector<std::string> files = FilesIn(server_.Dir() + "berichten");
   const auto named = [&](const std::string& direction) {
     return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
       return f.find("_" + direction + ".xml") != std::string::npos;
@@ -138,7 +128,7 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
   EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 1) << ::testing::PrintToString(files);
 
   // At level 7 the log holds each request and each answer whole.
-  const std::string log = ReadFile(folder_->Path() + "log/tava.log");
+  const std::string log = ReadFile(server_.Dir() + "log/tava.log");
   EXPECT_NE(log.find(ZakLk02("REF-1")), std::string::npos);
   EXPECT_NE(log.find("<stuf:crossRefnummer>REF-1</stuf:crossRefnummer>"), std::string::npos);
   EXPECT_NE(log.find("! TVerwerkSynchroneKennisgevingWorker - ok datamodule aangemaakt en connection aanwezig"),
@@ -151,7 +141,7 @@ TEST_F(ServiceRoadTest, TooDeepNestingIsAnsweredWithAFaultAndLoggedWithItsReason
   const HttpAnswer answer = Post(deep);
   EXPECT_EQ(answer.Status, 200);
   EXPECT_NE(answer.Body.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
-  EXPECT_NE(ReadFile(folder_->Path() + "log/tava.log")
+  EXPECT_NE(ReadFile(server_.Dir() + "log/tava.log")
                 .find("! TVerwerkSynchroneKennisgevingWorker - Foute invoer: Elements nested deeper than 4096 levels"),
             std::string::npos);
 }

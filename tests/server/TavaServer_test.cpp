@@ -30,46 +30,38 @@ std::string Fnv(const std::string& text) {
 class TavaServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new TempFolder();
-    const std::string& dir = folder_->Path();
-    InstallInto(dir);
-    namespace fs = std::filesystem;
-    fs::copy_file(dir + "WebServices/Lm_RoreZUR_VSK.so", dir + "WebServices/Lm_Kopie.so");
-    fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
-    fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
-    fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
-    fs::remove(dir + "TAVA.INI");
-    TTavaIni ini;
-    ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap), "BodyTimeout=2"};
-    ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
-    TWebService zaak;
-    zaak.Omschrijving = "Proef";
-    zaak.Dll = "Lm_RoreZUR_VSK.so";
-    ini.Diensten.emplace_back("Zaak", zaak);
-    ini.Schrijf(dir);
-    server_ = new ServerProcess(dir);
+    server_.Start({}, [](const std::string& dir) {
+      namespace fs = std::filesystem;
+      fs::copy_file(dir + "WebServices/Lm_RoreZUR_VSK.so", dir + "WebServices/Lm_Kopie.so");
+      fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef.so");
+      fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
+      fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
+      fs::remove(dir + "TAVA.INI");
+      TTavaIni ini;
+      ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap), "BodyTimeout=2"};
+      ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
+      TWebService zaak;
+      zaak.Omschrijving = "Proef";
+      zaak.Dll = "Lm_RoreZUR_VSK.so";
+      ini.Diensten.emplace_back("Zaak", zaak);
+      ini.Schrijf(dir);
+    });
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    delete folder_;
-  }
+  static void TearDownTestSuite() { server_.Stop(); }
 
   static HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},
                          const std::vector<std::pair<std::string, std::string>>& headers = {}) {
-    return HttpClient(server_->Port()).Send(method, target, body, headers);
+    return HttpClient(server_.Port()).Send(method, target, body, headers);
   }
   static int ProefCount(const std::string& module = "Lm_Proef") {
     return std::stoi(Send("POST", "/" + module + "/x", "count").Body);
   }
 
-  static TempFolder* folder_;
-  static ServerProcess* server_;
+  static inline TInstalledServer server_;
 };
-TempFolder* TavaServerTest::folder_ = nullptr;
-ServerProcess* TavaServerTest::server_ = nullptr;
 
 TEST_F(TavaServerTest, InstallLaysOutTheWorkingFolder) {
-  const std::string& dir = folder_->Path();
+  const std::string& dir = server_.Dir();
   for (const char* file : {"tavaserver", "tava-encipher", "WebServices/Lm_RoreZUR_VSK.so", "TAVA.INI.example"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir + file)) << file;
   }
@@ -127,7 +119,7 @@ TEST_F(TavaServerTest, BodyReachesTheWorkerWhole) {
 
   // A body of unknown length, in chunks.
   const std::string chunked(300 * 1000, 'k');
-  HttpClient client(server_->Port());
+  HttpClient client(server_.Port());
   std::string request = "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
   for (std::size_t at = 0; at < chunked.size(); at += 70000) {
     const std::string part = chunked.substr(at, 70000);
@@ -147,7 +139,7 @@ TEST_F(TavaServerTest, TheModuleGetsTheWholeBodyAndItsEnd) {
   EXPECT_EQ(Send("POST", "/Lm_Body/x", std::string(300000, 'b')).Body,
             "total=300000 available=300000 read=1 size=0");
   EXPECT_EQ(Send("GET", "/Lm_Body/x").Body, "total=0 available=0 read=1 size=0");
-  HttpClient client(server_->Port());
+  HttpClient client(server_.Port());
   client.SendRaw("POST /Lm_Body/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n"
                  "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n");
   EXPECT_EQ(client.Read().Body, "total=5 available=5 read=1 size=0");
@@ -160,7 +152,7 @@ TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
   std::vector<std::thread> threads;
   for (int i = 0; i < Clients; ++i) {
     threads.emplace_back([&] {
-      HttpClient client(server_->Port());
+      HttpClient client(server_.Port());
       ready.arrive_and_wait();
       const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "slow:2500");
       if (answer.Status == 200 && answer.Body == "ok") {
@@ -184,7 +176,7 @@ TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
 TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   const int before = ProefCount();
   {
-    HttpClient client(server_->Port());
+    HttpClient client(server_.Port());
     // The client sends part of its body before it reads the answer.
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(BodyCap + 1) +
                    "\r\n\r\n" + std::string(1024 * 1024, 'b'));
@@ -192,7 +184,7 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
     EXPECT_TRUE(client.ClosedByServer());
   }
   {
-    HttpClient client(server_->Port());
+    HttpClient client(server_.Port());
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
     const std::string chunk(1024 * 1024, 'c');
     char size[32];
@@ -228,14 +220,14 @@ TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {
        501},
   };
   for (const auto& request : requests) {
-    HttpClient client(server_->Port());
+    HttpClient client(server_.Port());
     client.SendRaw(request.raw);
     EXPECT_EQ(client.Read().Status, request.status) << request.raw;
     EXPECT_TRUE(client.ClosedByServer()) << request.raw;
   }
   EXPECT_EQ(ProefCount(), before + 1);  // none reached the worker
   // HTTP/1.0 has no Host to give.
-  HttpClient old(server_->Port());
+  HttpClient old(server_.Port());
   old.SendRaw("GET /Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService HTTP/1.0\r\n\r\n");
   EXPECT_EQ(old.Read().Body, "Welcome to ardvel webservices");
 }
@@ -245,7 +237,7 @@ TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
   // More slow clients than a module has places, each with a part of its body.
   std::vector<std::unique_ptr<HttpClient>> slow;
   for (int i = 0; i < 34; ++i) {
-    slow.push_back(std::make_unique<HttpClient>(server_->Port()));
+    slow.push_back(std::make_unique<HttpClient>(server_.Port()));
     slow.back()->SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 2000000\r\n\r\n" +
                          std::string(70000, 's'));
   }
@@ -270,10 +262,10 @@ TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
 
 TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {
   EXPECT_EQ(Send("GET", std::string("/Lm_Proef") + ServicePath).Status, 200);
-  const std::size_t files = server_->OpenFiles();
+  const std::size_t files = server_.Process().OpenFiles();
   const int before = ProefCount();
   for (int i = 0; i < 20; ++i) {
-    HttpClient client(server_->Port());
+    HttpClient client(server_.Port());
     // Past the read-ahead, so that the module is reading the rest.
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 200000\r\n\r\n" +
                    std::string(100000, 'b'));
@@ -281,10 +273,10 @@ TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {
     client.Close();
   }
   EXPECT_EQ(ProefCount(), before + 1);  // no partial body reached the worker
-  for (int i = 0; i < 100 && server_->OpenFiles() > files; ++i) {
+  for (int i = 0; i < 100 && server_.Process().OpenFiles() > files; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_LE(server_->OpenFiles(), files);
+  EXPECT_LE(server_.Process().OpenFiles(), files);
 }
 
 TEST_F(TavaServerTest, CopiesUnderOtherNamesLoadSideBySide) {
@@ -299,7 +291,7 @@ TEST_F(TavaServerTest, CopiesUnderOtherNamesLoadSideBySide) {
 }
 
 TEST_F(TavaServerTest, KeepAliveCarriesSeveralRequests) {
-  HttpClient client(server_->Port());
+  HttpClient client(server_.Port());
   const std::string welcome = std::string("/Lm_RoreZUR_VSK") + ServicePath;
   EXPECT_EQ(client.Send("GET", welcome).Body, "Welcome to ardvel webservices");
   EXPECT_EQ(client.Send("POST", "/Lm_Proef/x", "abc").Body, Fnv("abc"));
@@ -315,14 +307,14 @@ TEST_F(TavaServerTest, KeepAliveCarriesSeveralRequests) {
   EXPECT_EQ(head.ContentLength, third.Body.size());
   EXPECT_EQ(client.Send("GET", welcome).Body, "Welcome to ardvel webservices");
 
-  HttpClient old(server_->Port());
+  HttpClient old(server_.Port());
   const HttpAnswer answer = old.Send("GET", welcome, {}, {}, 10);
   EXPECT_EQ(answer.Body, "Welcome to ardvel webservices");
   EXPECT_TRUE(old.ClosedByServer());
 }
 
 TEST_F(TavaServerTest, StopsCleanlyOnSigtermAfterAnsweringWhatRuns) {
-  const std::string log = folder_->Path() + "tava.log";
+  const std::string log = server_.Dir() + "tava.log";
   auto terminatedLines = [&] {
     const std::string text = ReadFile(log);
     std::size_t n = 0;
@@ -332,7 +324,7 @@ TEST_F(TavaServerTest, StopsCleanlyOnSigtermAfterAnsweringWhatRuns) {
     }
     return n;
   };
-  ServerProcess second(folder_->Path());
+  ServerProcess second(server_.Dir());
   HttpClient idle(second.Port());
   EXPECT_EQ(idle.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
   const std::size_t before = terminatedLines();

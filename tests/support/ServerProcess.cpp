@@ -8,3 +8,18 @@ void InstallInto(const std::string& folder) {
                               " > " + folder + "install.out 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("install failed: " + ReadFile(folder + "install.out"));
 }
+
+void TInstalledServer::Start(const std::vector<std::string>& folders,
+                             const std::function<void(const std::string& dir)>& prepare) {
+  folder_ = std::make_unique<TempFolder>();
+  const std::string& dir = folder_->Path();
+  InstallInto(dir);
+  for (const std::string& folder : folders) folder_->MakeFolder(folder);
+  prepare(dir);
+  process_ = std::make_unique<ServerProcess>(dir);
+}
+
+void TInstalledServer::Stop() {
+  process_.reset();
+  folder_.reset();
+}

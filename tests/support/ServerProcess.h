@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -164,4 +166,33 @@ class HttpClient {
   boost::asio::io_context io_;
   boost::asio::ip::tcp::socket socket_;
   boost::beast::flat_buffer buffer_;
+};
+
+// The build installed into a temporary folder with tavaserver running in it,
+// kept by an end-to-end suite for all its tests: Start in SetUpTestSuite,
+// Stop in TearDownTestSuite.
+class TInstalledServer {
+ public:
+  // The one web service of the installed module.
+  static constexpr const char* Service = "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService";
+
+  // Installs into a new temporary folder, makes the sub folders, lets prepare
+  // write TAVA.INI (and whatever else the suite needs) into the folder (its
+  // path ends in "/"), and starts the server.
+  void Start(const std::vector<std::string>& folders, const std::function<void(const std::string& dir)>& prepare);
+  // Stops the server, then removes the folder.
+  void Stop();
+
+  const std::string& Dir() const { return folder_->Path(); }
+  unsigned short Port() const { return process_->Port(); }
+  ServerProcess& Process() { return *process_; }
+
+  // body posted to the module's web service with the Content-Type.
+  HttpAnswer PostService(const std::string& body, const std::string& contentType) const {
+    return HttpClient(Port()).Send("POST", Service, body, {{"Content-Type", contentType}});
+  }
+
+ private:
+  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<ServerProcess> process_;
 };

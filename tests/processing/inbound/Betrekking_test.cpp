@@ -85,14 +85,7 @@ class BetrekkingDbTest : public TDatabaseSuite<BetrekkingDbTest> {
     Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, " + kolom + ") values ('" + sectie + "', '" +
                    item + "', " + waarde + ")");
   }
-  static std::string Waarde(const std::string& sql) {
-    const TDbResult r = Database().Sql(sql);
-    std::string tekst;
-    for (const auto& rij : r.Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    }
-    return tekst;
-  }
+  static std::string Waarde(const std::string& sql) { return Database().Waarden(sql); }
   std::unique_ptr<TObjBetrekking> Nieuw(std::uint8_t soort = bsStandaard) {
     auto b = std::make_unique<TObjBetrekking>();
     b->Initialiseer(*dm_, context_);

@@ -38,6 +38,13 @@ inline std::string Du02(const std::string& identificatie) {
                   identificatie.empty() ? "" : "<ZKN:zaak StUF:entiteittype=\"ZAK\"><ZKN:identificatie>" +
                                                    identificatie + "</ZKN:identificatie></ZKN:zaak>");
 }
+// The answer to a document identification request; no document when the
+// identification is empty.
+inline std::string DocumentDu02(const std::string& identificatie) {
+  return Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
+                  identificatie.empty() ? "" : "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" +
+                                                   identificatie + "</ZKN:identificatie></ZKN:document>");
+}
 inline const std::string kSoapFault =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
     "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault>"

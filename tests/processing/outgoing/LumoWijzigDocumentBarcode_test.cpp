@@ -10,11 +10,6 @@ using namespace lumo_test;
 
 namespace {
 
-std::string DocumentDu02(const std::string& identificatie) {
-  return Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
-                  identificatie.empty() ? "" : "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" +
-                                                   identificatie + "</ZKN:identificatie></ZKN:document>");
-}
 std::string La01(const std::string& identificatie) {
   return Antwoord("zakLa01", "La01",
                   "<ZKN:antwoord><ZKN:object StUF:entiteittype=\"ZAK\">" +
