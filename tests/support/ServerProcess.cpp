@@ -1,12 +1,142 @@
 #include "ServerProcess.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+// Numbers the output files of the servers a program starts.
+int started = 0;
+}  // namespace
 
 // Installs the build into folder; throws when the install fails.
 void InstallInto(const std::string& folder) {
   const std::string command = std::string(CMAKE_COMMAND_PATH) + " --install " + BUILD_DIR + " --prefix " + folder +
                               " > " + folder + "install.out 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("install failed: " + ReadFile(folder + "install.out"));
+}
+
+ServerProcess::ServerProcess(const std::string& folder, std::vector<std::string> flags)
+    : output_(folder + "server-" + std::to_string(++started) + ".out") {
+  std::vector<std::string> args{folder + "tavaserver"};
+  args.insert(args.end(), flags.begin(), flags.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start tavaserver");
+  const std::regex listening("listening on http://[^:]+:([0-9]+)/");
+  for (int i = 0; i < 200 && port_ == 0; ++i) {
+    std::smatch match;
+    const std::string out = ReadFile(output_);
+    if (std::regex_search(out, match, listening)) port_ = static_cast<unsigned short>(std::stoi(match[1]));
+    else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (port_ == 0) throw std::runtime_error("tavaserver did not start: " + ReadFile(output_));
+}
+
+ServerProcess::~ServerProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> ServerProcess::Stop(int signal, std::chrono::seconds timeout) {
+  kill(pid_, signal);
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+std::size_t ServerProcess::OpenFiles() const {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd")) {
+    ++n;
+  }
+  return n;
+}
+
+struct HttpClient::Connection {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket{io};
+  boost::beast::flat_buffer buffer;
+};
+
+HttpClient::HttpClient(unsigned short port) : connection_(std::make_unique<Connection>()) {
+  connection_->socket.connect({boost::asio::ip::address_v4::loopback(), port});
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::SendRaw(std::string_view bytes) {
+  boost::asio::write(connection_->socket, boost::asio::buffer(bytes));
+}
+
+HttpAnswer HttpClient::Read(bool head) {
+  namespace http = boost::beast::http;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(256 * 1024 * 1024);
+  parser.skip(head);
+  http::read(connection_->socket, connection_->buffer, parser);
+  const auto& response = parser.get();
+  return {static_cast<int>(response.result_int()), std::string(response[http::field::content_type]),
+          response.body(), response.keep_alive(), parser.content_length().value_or(0)};
+}
+
+HttpAnswer HttpClient::Send(const std::string& method, const std::string& target, const std::string& body,
+                            const std::vector<std::pair<std::string, std::string>>& headers, unsigned version) {
+  namespace http = boost::beast::http;
+  http::request<http::string_body> request(http::string_to_verb(method), target, version);
+  request.method_string(method);
+  request.set(http::field::host, "127.0.0.1");
+  for (const auto& [name, value] : headers) request.set(name, value);
+  request.body() = body;
+  if (!body.empty()) request.prepare_payload();
+  http::write(connection_->socket, request);
+  return Read();
+}
+
+bool HttpClient::ClosedByServer() {
+  boost::system::error_code ec;
+  char byte;
+  connection_->socket.read_some(boost::asio::buffer(&byte, 1), ec);
+  return ec == boost::asio::error::eof || ec == boost::asio::error::connection_reset;
+}
+
+void HttpClient::Close() {
+  boost::system::error_code ignored;
+  connection_->socket.close(ignored);
 }
 
 void TInstalledServer::Start(const std::vector<std::string>& folders,
