@@ -200,30 +200,14 @@ class TPgConnection final : public TDbConnection {
   // ROLLBACK and no error: such a transaction is rolled back and the commit
   // fails, so that nothing is taken for stored that is not.
   void Commit() override {
-    if (conn_ == nullptr) Fail("not connected");
-    if (lost_) Fail("the connection to the server was lost");
-    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    if (conn_ != nullptr && !lost_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
       Run("rollback", {});
-      Fail(kAfgebroken);
+      Fail("the transaction was aborted by a failed statement and has been rolled back; nothing was stored");
     }
-    PGresult* result = PQexec(conn_, "commit");
-    if (result == nullptr || PQresultStatus(result) != PGRES_COMMAND_OK) {
-      std::string message = result != nullptr ? Trimmed(PQresultErrorMessage(result)) : std::string();
-      if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
-      if (result != nullptr) PQclear(result);
-      if (PQstatus(conn_) == CONNECTION_BAD) lost_ = true;
-      Fail(message.empty() ? "commit failed" : message);
-    }
-    const std::string tag = PQcmdStatus(result);
-    PQclear(result);
-    if (tag == "ROLLBACK") Fail(kAfgebroken);
-    error_.clear();
+    Run("commit", {});
   }
 
  private:
-  static constexpr const char* kAfgebroken =
-      "the transaction was aborted by a failed statement and has been rolled back; nothing was stored";
-
   static std::string Trimmed(const char* text) {
     std::string s = text != nullptr ? text : "";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ' || s.back() == '\r')) s.pop_back();

@@ -214,7 +214,8 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   bericht.Kenmerken = {{"CASESYS", "KN-6"}, {"LUMOKOP", "x_" + std::to_string(eigenZaak) + "_W"}, {"OLO", "OLO-KN"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(codes(key), id + "|KN-6|OLO-KN|");
-  EXPECT_EQ(codes(dmsZaak) + codes(eigenZaak) + codes(oloZaak), "<null>|KN-6|<null>|<null>|<null>|<null>|<null>|<null>|OLO-KN|");
+  EXPECT_EQ(codes(dmsZaak) + codes(eigenZaak) + codes(oloZaak),
+            "<null>|KN-6|<null>|<null>|<null>|<null>|<null>|<null>|OLO-KN|");
   EXPECT_EQ(gemaakt_, "");
 }
 
@@ -373,15 +374,17 @@ TEST_F(ZaakAfhandelingTest, ACodeWriteTheDatabaseRefusesIsAFaultAndLeavesTheRowA
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.naam);
-    const std::string key =
-        std::to_string(Rij("insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
-    const std::string codes = "select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " + key;
+    const std::string key = std::to_string(
+        Rij("insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
+    const std::string codes =
+        "select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " + key;
     const std::string voor = Waarden(codes);
     TZakLk02 bericht = Bericht(g.id);
     bericht.Kenmerken = g.kenmerken;
     if (g.eigenKenmerk) bericht.Kenmerken.push_back({"LUMOKOP", "x_" + key + "_W"});
     EXPECT_EQ(Verwerk(bericht), vrFout);
-    EXPECT_EQ(tekst_.rfind("Zaak in Lumo met identificatie '" + g.id + "', bijwerken zaakcodes is mislukt: ERROR:", 0), 0u)
+    EXPECT_EQ(
+        tekst_.rfind("Zaak in Lumo met identificatie '" + g.id + "', bijwerken zaakcodes is mislukt: ERROR:", 0), 0u)
         << tekst_;
     EXPECT_NE(tekst_.find("zaakcodes geweigerd"), std::string::npos) << tekst_;
     EXPECT_EQ(tekst_.find('\n'), std::string::npos) << tekst_;
