@@ -411,14 +411,34 @@ TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModu
 }
 
 TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
-  std::string xml = Voorbeeld("zakLk02-overige-vergunning");
-  // A quote at position 50 of the description, and a backslash before a quote.
-  const std::string omschrijving = std::string(49, 'a') + "'b\\'c" + std::string(10, 'd');
-  xml = Vervang(xml, "Buurtfeest op het plein op 15 juni", omschrijving);
-  xml = Vervang(xml, "Z-2024-0077", "Z-'77");
-  ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << tekst_;
-  EXPECT_EQ(Waarden("select dvomschrijving, dvpublbouwwerk, dvdmscode from tbovvergunningen"),
-            std::string(49, 'a') + "'|" + omschrijving + "|Z-'77|\n");
+  // A quote at the last position the description's column keeps, and a
+  // backslash before a quote.
+  const auto omschrijving = [](std::size_t breedte) {
+    return std::string(breedte - 1, 'a') + "'b\\'c" + std::string(10, 'd');
+  };
+  const struct {
+    const char* voorbeeld;
+    const char* beschrijving;  // the sample's description
+    std::size_t breedte;
+    bool dmsCode;  // the DMS code with a quote too
+    const char* sql;
+    std::string verwacht;
+  } soorten[] = {
+      {"zakLk02-overige-vergunning", "Buurtfeest op het plein op 15 juni", 50, true,
+       "select dvomschrijving, dvpublbouwwerk, dvdmscode from tbovvergunningen",
+       std::string(49, 'a') + "'|" + omschrijving(50) + "|Z-'77|\n"},
+      {"zakLk02-omgevingsvergunning", "Verbouwen woning en plaatsen dakkapel", 50, false,
+       "select dvaanvraagnaam from tbomgvergunning", std::string(49, 'a') + "'|\n"},
+      {"zakLk02-milieuvergunning", "Uitbreiden opslag gevaarlijke stoffen", 100, false,
+       "select dvpublbouwwerk from tbmilvergunningen", std::string(99, 'a') + "'|\n"},
+  };
+  for (const auto& soort : soorten) {
+    SetUp();
+    std::string xml = Vervang(Voorbeeld(soort.voorbeeld), soort.beschrijving, omschrijving(soort.breedte));
+    if (soort.dmsCode) xml = Vervang(xml, "Z-2024-0077", "Z-'77");
+    ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << soort.voorbeeld << ": " << tekst_;
+    EXPECT_EQ(Waarden(soort.sql), soort.verwacht) << soort.voorbeeld;
+  }
 }
 
 TEST_F(NieuweZaakTest, ConcurrentPermitsOfOneKindGetDistinctNumbers) {
