@@ -375,6 +375,38 @@ TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStart
             "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
 }
 
+TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedIntoRange) {
+  // The insert's own dates, without the recalculation of the automatic
+  // procedure.
+  Database().Sql("update tbprocedures set dlauto = 'F'");
+  const std::string publicatie = "Geen publicatiedatum: termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const std::string fataal = "Geen fatale datum: termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const struct {
+    const char* startdatum;
+    const char* datums;  // ddaanvraag, ddpublaanvrg (14 days on), ddfataledatum (56 days on)
+    std::vector<std::string> regels;
+  } gevallen[] = {
+      {"99991231", "9999-12-31 00:00:00|<null>|<null>|\n", {publicatie, fataal}},
+      {"99991217", "9999-12-17 00:00:00|9999-12-31 00:00:00|<null>|\n", {fataal}},
+  };
+  for (const auto& g : gevallen) {
+    SetUp();
+    TLogLines log;
+    dm_->SetLog(log.Sink());
+    EXPECT_EQ(Verwerk(Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305",
+                              std::string("<ZKN:startdatum>") + g.startdatum)),
+              vrGeaccepteerd)
+        << tekst_;
+    EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum from tbomgvergunning"), g.datums);
+    std::vector<std::string> regels;
+    for (const TLogLines::TLine& regel : log.Lines) {
+      if (regel.Source == "TObjVergunning" && regel.Level == 4) regels.push_back(regel.Text);
+    }
+    EXPECT_EQ(regels, g.regels) << g.startdatum;
+  }
+  Database().Sql("update tbprocedures set dlauto = 'T'");
+}
+
 TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModule) {
   const std::string avrElders = "update tbadressoort set dvlvotag = 'elders' where dvcode = 'AVR'";
   const std::string av2 = "insert into tbadressoort (dnkey, dvcode, dvlvotag, dvvantoepop) values (3, 'AV2', ";
