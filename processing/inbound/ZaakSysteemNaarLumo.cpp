@@ -228,8 +228,8 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
     return vrFout;
   }
   if (FIdentificatie.size() > kLangeIdentificatie) {
-    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " + std::to_string(kLangeIdentificatie) +
-                      " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
     return vrFout;
   }
   TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),

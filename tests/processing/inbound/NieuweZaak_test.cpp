@@ -379,8 +379,9 @@ TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedI
   // The insert's own dates, without the recalculation of the automatic
   // procedure.
   Database().Sql("update tbprocedures set dlauto = 'F'");
-  const std::string publicatie = "Geen publicatiedatum: termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
-  const std::string fataal = "Geen fatale datum: termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const std::string buiten = ": termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const std::string publicatie = "Geen publicatiedatum" + buiten;
+  const std::string fataal = "Geen fatale datum" + buiten;
   const struct {
     const char* startdatum;
     const char* datums;  // ddaanvraag, ddpublaanvrg (14 days on), ddfataledatum (56 days on)
