@@ -390,9 +390,10 @@ TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedI
       {"99991231", "9999-12-31 00:00:00|<null>|<null>|\n", {publicatie, fataal}},
       {"99991217", "9999-12-17 00:00:00|9999-12-31 00:00:00|<null>|\n", {fataal}},
   };
+  TLogLines log;
   for (const auto& g : gevallen) {
     SetUp();
-    TLogLines log;
+    log.Lines.clear();
     dm_->SetLog(log.Sink());
     EXPECT_EQ(Verwerk(Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305",
                               std::string("<ZKN:startdatum>") + g.startdatum)),
@@ -405,6 +406,7 @@ TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedI
     }
     EXPECT_EQ(regels, g.regels) << g.startdatum;
   }
+  dm_->SetLog({});
   Database().Sql("update tbprocedures set dlauto = 'T'");
 }
 
