@@ -77,9 +77,14 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
   // A stored document whose link and barcode must survive.
   Database().Sql("insert into tbcorrespondentie (dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
                  "values ('DOC-7', 'https://zaak.example/doc/7', 'BC-7')");
-  const std::string vergunning = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
-  const std::string omschrijving = "Verbouwen woning en plaatsen dakkapel";
+  const std::string voorbeeld = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
   const std::string identificatie = "0599CASESYSZ2024000000000000000000000042";
+  // The sample as a case of its own (the rows must not find each other's
+  // case known), with one part replaced.
+  const auto vergunning = [&](const char* nummer, const std::string& oud, const std::string& nieuw) {
+    return Vervang(Vervang(voorbeeld, identificatie, identificatie.substr(0, 38) + nummer), oud, nieuw);
+  };
+  const std::string omschrijving = "Verbouwen woning en plaatsen dakkapel";
   TEdcLk02 document;
   document.Identificatie = std::string("DOC-7\0-OTHER-DOCUMENT", 21);
   document.Link = "https://zaak.example/doc/other";
@@ -90,17 +95,17 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
     std::string Verzoek;
     std::string Reden;  // the start of the reason in the log line
   } gevallen[] = {
-      {"NulInEenTekst", Vervang(vergunning, omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
+      {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
       {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
-      {"CdataSectie", Vervang(vergunning, omschrijving, "<![CDATA[Verbouwen <woning>]]>"),
+      {"CdataSectie", vergunning("02", omschrijving, "<![CDATA[Verbouwen <woning>]]>"),
        "het bericht bevat een CDATA-sectie"},
       {"Documenttypedeclaratie",
-       Vervang(vergunning, "<ZKN:omschrijving>", "<!DOCTYPE omschrijving><ZKN:omschrijving>"),
+       vergunning("03", "<ZKN:omschrijving>", "<!DOCTYPE omschrijving><ZKN:omschrijving>"),
        "het bericht bevat een documenttypedeclaratie"},
-      {"Verwerkingsinstructie", Vervang(vergunning, "<ZKN:omschrijving>", "<?opmaak vet?><ZKN:omschrijving>"),
+      {"Verwerkingsinstructie", vergunning("04", "<ZKN:omschrijving>", "<?opmaak vet?><ZKN:omschrijving>"),
        "het bericht bevat een verwerkingsinstructie"},
-      {"LegeIdentificatie", Vervang(vergunning, identificatie, ""), "de zaak heeft geen identificatie"},
-      {"IdentificatieVan41Tekens", Vervang(vergunning, identificatie, identificatie + "3"),
+      {"LegeIdentificatie", Vervang(voorbeeld, identificatie, ""), "de zaak heeft geen identificatie"},
+      {"IdentificatieVan41Tekens", Vervang(voorbeeld, identificatie, identificatie + "3"),
        "de identificatie van de zaak is langer dan 40 tekens"},
   };
   for (const auto& g : gevallen) {
