@@ -221,6 +221,17 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::InTransactie(const std::function<
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
   if (!LeesBericht()) return vrFout;
+  // A case without an identificatie, or with one longer than a case row
+  // keeps, could never be recognised again: every retry would store another.
+  if (FIdentificatie.empty()) {
+    FResultaatTekst = "Foute invoer: de zaak heeft geen identificatie";
+    return vrFout;
+  }
+  if (FIdentificatie.size() > kLangeIdentificatie) {
+    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return vrFout;
+  }
   TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),
                               Wachten);
   return InTransactie([this] { return VerwerkGelezenZaak(); });

@@ -375,6 +375,41 @@ TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStart
             "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
 }
 
+TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedIntoRange) {
+  // The insert's own dates, without the recalculation of the automatic
+  // procedure.
+  Database().Sql("update tbprocedures set dlauto = 'F'");
+  const std::string buiten = ": termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const std::string publicatie = "Geen publicatiedatum" + buiten;
+  const std::string fataal = "Geen fatale datum" + buiten;
+  const struct {
+    const char* startdatum;
+    const char* datums;  // ddaanvraag, ddpublaanvrg (14 days on), ddfataledatum (56 days on)
+    std::vector<std::string> regels;
+  } gevallen[] = {
+      {"99991231", "9999-12-31 00:00:00|<null>|<null>|\n", {publicatie, fataal}},
+      {"99991217", "9999-12-17 00:00:00|9999-12-31 00:00:00|<null>|\n", {fataal}},
+  };
+  TLogLines log;
+  for (const auto& g : gevallen) {
+    SetUp();
+    log.Lines.clear();
+    dm_->SetLog(log.Sink());
+    EXPECT_EQ(Verwerk(Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305",
+                              std::string("<ZKN:startdatum>") + g.startdatum)),
+              vrGeaccepteerd)
+        << tekst_;
+    EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum from tbomgvergunning"), g.datums);
+    std::vector<std::string> regels;
+    for (const TLogLines::TLine& regel : log.Lines) {
+      if (regel.Source == "TObjVergunning" && regel.Level == 4) regels.push_back(regel.Text);
+    }
+    EXPECT_EQ(regels, g.regels) << g.startdatum;
+  }
+  dm_->SetLog({});
+  Database().Sql("update tbprocedures set dlauto = 'T'");
+}
+
 TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModule) {
   const std::string avrElders = "update tbadressoort set dvlvotag = 'elders' where dvcode = 'AVR'";
   const std::string av2 = "insert into tbadressoort (dnkey, dvcode, dvlvotag, dvvantoepop) values (3, 'AV2', ";

@@ -228,10 +228,11 @@ TEST_F(ZaakAfhandelingTest, AShortIdentificationIsKnownByItsDmsCodeInTheTableOfI
   // A complaint is not known by a permit's code.
   EXPECT_EQ(Verwerk(Bericht("O'K-1", "ZT-KL")), vrFout);
   EXPECT_EQ(gemaakt_, "klacht");
-  // An empty identification is not the empty DMS code of some case.
+  // An empty identification is neither the empty DMS code of some case nor
+  // a new case: it is refused before both.
   Rij("insert into tbomgvergunning (dvdmszaakcode) values ('')");
   EXPECT_EQ(Verwerk(Bericht("")), vrFout);
-  EXPECT_EQ(gemaakt_, "vergunning");
+  EXPECT_EQ(gemaakt_, "");
 }
 
 TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
