@@ -311,6 +311,31 @@ TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
   EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblCheckItemsWerk' mislukt! (1 fouten)"));
 }
 
+TEST_F(ProceduresTest, AFatalDateBeyondTheYear9999IsNullWithALogLineNeverMovedIntoRange) {
+  TOmgeving o(Database(), 14);
+  o.procedures.FKeyKolom = "DnKeyOmgVergunningen";
+  o.procedures.FFatalePeriode = 56;
+  const struct {
+    int zaak;
+    const char* aanvraag;
+    const char* fataal;
+    bool regel;
+  } gevallen[] = {
+      {996, "9999-11-05", "9999-12-31 00:00|-", false},
+      {997, "9999-11-06", "-|-", true},
+  };
+  for (const auto& g : gevallen) {
+    Sql("insert into tbomgvergunning (dnkey, dvzaakcode, ddaanvraag) values (" + std::to_string(g.zaak) + ", 'Z" +
+        std::to_string(g.zaak) + "', '" + g.aanvraag + "')");
+    o.procedures.ZetFataleDatum(g.zaak);
+    EXPECT_EQ(Fataal("tbomgvergunning", g.zaak), g.fataal) << g.aanvraag;
+    EXPECT_EQ(o.log.Has(4, "TObjProcedures",
+                        "Geen fatale datum: termijn van zaak " + std::to_string(g.zaak) + " valt buiten het datumbereik"),
+              g.regel)
+        << g.aanvraag;
+  }
+}
+
 TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeComesFromTheDataModule) {
   TOmgeving o(Database(), 14);
   o.procedures.FKeyKolom = "DnKeyOmgVergunningen";
