@@ -10,7 +10,7 @@
 #include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WorkerSupport.h"
 #include "folders/MappenBeheer.h"
-#include "inbound/Meldingen.h"
+#include "messages/Meldingen.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
           "tbcontactadressen", "tbomgvergcontactennn", "tbinbehandelingbij", "tbtermijnbewstappen", "tbchkitwerk",
           "tbvrijevelden", "tbcorrespondentie"}) {
       inhoud += std::string(tabel) + ":\n" +
-                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1") + "\n";
+                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1").Tekst + "\n";
     }
     return inhoud;
   }
