@@ -30,8 +30,10 @@ TEST(GelijkeRijenTest, AFailureNamesTheFirstValueThatDiffers) {
       {"rows by line", {"1|a|\n2|b|\n", {"dnkey", "dvcode"}, "\n"}, "1|a|\n3|b|\n", "in column 1 (dnkey) of row 2:"},
       {"no names", {"a|b", {}, ""}, "a|c", "in column 2:"},
       {"a value missing", {"a|", {}, ""}, "a|b|", "1 value(s) missing, the first in column 2:\n  expected \"b\""},
-      {"a value more", {"a|b|c|", {"x", "y", "z"}, ""}, "a|b|", "1 value(s) more than expected, the first in column 3 (z)"},
-      {"a row ends early", {"a|\nb|c|\n", {}, "\n"}, "a|b|\nc|\n", "at value 2:\n  expected \"b\" in column 2 of row 1"},
+      {"a value more", {"a|b|c|", {"x", "y", "z"}, ""}, "a|b|",
+       "1 value(s) more than expected, the first in column 3 (z)"},
+      {"a row ends early", {"a|\nb|c|\n", {}, "\n"}, "a|b|\nc|\n",
+       "at value 2:\n  expected \"b\" in column 2 of row 1"},
       {"separators only", {"a|b|", {}, ""}, "a|b", "the values agree, their separators differ"},
   };
   for (const auto& g : gevallen) {

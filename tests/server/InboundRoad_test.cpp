@@ -51,7 +51,8 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
 };
 
 TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
-  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" + kLang + "')");
+  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" +
+                                     kLang + "')");
   TZakLk02 bericht;
   bericht.Referentie = "ZS-KNOWN-1";
   bericht.Identificatie = kLang;

@@ -74,20 +74,20 @@ std::string Aangehaald(const std::string& tekst) { return "\"" + tekst + "\""; }
     const std::string plaatsVerwacht = Plaats(verwacht[i], namen, meerRijen);
     const std::string plaatsGekregen = Plaats(gekregen[i], namen, meerRijen);
     if (plaatsVerwacht == plaatsGekregen) {
-      fout << " in " << plaatsGekregen << ":\n  expected " << Aangehaald(verwacht[i].Waarde) << "\n  got      "
+      fout << "\nin " << plaatsGekregen << ":\n  expected " << Aangehaald(verwacht[i].Waarde) << "\n  got      "
            << Aangehaald(gekregen[i].Waarde);
     } else {
-      fout << " at value " << i + 1 << ":\n  expected " << Aangehaald(verwacht[i].Waarde) << " in " << plaatsVerwacht
+      fout << "\nat value " << i + 1 << ":\n  expected " << Aangehaald(verwacht[i].Waarde) << " in " << plaatsVerwacht
            << "\n  got      " << Aangehaald(gekregen[i].Waarde) << " in " << plaatsGekregen;
     }
   } else if (i < verwacht.size()) {
-    fout << ": " << verwacht.size() - i << " value(s) missing, the first in " << Plaats(verwacht[i], namen, meerRijen)
+    fout << "\n" << verwacht.size() - i << " value(s) missing, the first in " << Plaats(verwacht[i], namen, meerRijen)
          << ":\n  expected " << Aangehaald(verwacht[i].Waarde);
   } else if (i < gekregen.size()) {
-    fout << ": " << gekregen.size() - i << " value(s) more than expected, the first in "
+    fout << "\n" << gekregen.size() - i << " value(s) more than expected, the first in "
          << Plaats(gekregen[i], namen, meerRijen) << ":\n  got " << Aangehaald(gekregen[i].Waarde);
   } else {
-    fout << ": the values agree, their separators differ";
+    fout << "\nthe values agree, their separators differ";
   }
   fout << "\nwhole:\n  expected " << verwachtHeel << "\n  got      " << gekregenHeel;
   return fout;

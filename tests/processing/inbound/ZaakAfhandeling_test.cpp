@@ -152,7 +152,8 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   const std::string id = kLang.substr(0, 38) + "KN";
   auto zaak = [&](const std::string& waarden) {
     Database().Sql("delete from tbomgvergunning where dvintzaakcode = '" + id + "' or dvdmszaakcode like 'KN-%'");
-    return Database().Sleutel("insert into tbomgvergunning (dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr) values (" + waarden + ")");
+    return Database().Sleutel(
+        "insert into tbomgvergunning (dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr) values (" + waarden + ")");
   };
   auto codes = [&](int key) {
     return Waarden("select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " +
@@ -386,8 +387,8 @@ TEST_F(ZaakAfhandelingTest, ACodeWriteTheDatabaseRefusesIsAFaultAndLeavesTheRowA
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.naam);
-    const std::string key = std::to_string(
-        Database().Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
+    const std::string key = std::to_string(Database().Sleutel(
+        "insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
     const std::string codes =
         "select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " + key;
     const std::string voor = Waarden(codes).Tekst;
