@@ -5,7 +5,6 @@
 // branches answer with their texts and leave nothing behind, and two
 // concurrent numberings of one kind never share a number.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +20,7 @@
 #include "TempFolder.h"
 #include "DemoInstellingen.h"
 #include "TestDatabase.h"
-#include "folders/MappenBeheer.h"
+#include "ZaakMappen.h"
 #include "inbound/Vergunning.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
 
@@ -63,11 +62,9 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
     // A free field that expires today is still copied.
     Database().Sql("insert into tbvrijeveldenbetekenissen (dvvantoepop, dnvolgorde, ddvervaldatum, dvomschrijving, "
                    "dvsoort) values ('W', 3, current_date, ' Vandaag ', 'S')");
-    mappen_ = new TempFolder();
-    ::setenv(CaseFolderRootVariable, mappen_->Path().c_str(), 1);
+    mappen_ = new TZaakMappenWortel();
   }
   static void TearDownTestSuite() {
-    ::unsetenv(CaseFolderRootVariable);
     delete mappen_;
     TDatabaseSuite::TearDownTestSuite();
   }
@@ -109,7 +106,7 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
     ZetInstelling(Database(), "Koppeling ZAAK", item, kolom, waarde);
   }
 
-  inline static TempFolder* mappen_ = nullptr;
+  inline static TZaakMappenWortel* mappen_ = nullptr;
   TempFolder bezig_;
   std::shared_ptr<const TtpvConfiguratie> configuratie_;
   std::unique_ptr<TFrmDataModule> dm_;
