@@ -1,12 +1,15 @@
-# The test programs share one precompiled header: GoogleTest and the standard
-# headers most tests include. It is built once, by tava_test_pch (an empty
-# program compiled with the tests' flags), and reused by every test program.
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/tava_test_pch.cpp CONTENT "int main() { return 0; }\n")
-add_executable(tava_test_pch ${CMAKE_CURRENT_BINARY_DIR}/tava_test_pch.cpp)
-target_link_libraries(tava_test_pch PRIVATE tava_foundation GTest::gtest tava_warnings)
-target_precompile_headers(tava_test_pch PRIVATE
-  <gtest/gtest.h> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory> <optional> <regex>
-  <set> <sstream> <string> <string_view> <thread> <vector>)
+# With TAVA_PCH the test programs share one precompiled header: GoogleTest
+# and the standard headers most tests include. It is built once, by
+# tava_test_pch (an empty program compiled with the tests' flags), and reused
+# by every test program.
+if(TAVA_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/tava_test_pch.cpp CONTENT "int main() { return 0; }\n")
+  add_executable(tava_test_pch ${CMAKE_CURRENT_BINARY_DIR}/tava_test_pch.cpp)
+  target_link_libraries(tava_test_pch PRIVATE tava_foundation GTest::gtest tava_warnings)
+  target_precompile_headers(tava_test_pch PRIVATE
+    <gtest/gtest.h> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory> <optional> <regex>
+    <set> <sstream> <string> <string_view> <thread> <vector>)
+endif()
 
 # tava_add_tests(<prefix> LIBS <libs...>)
 # Builds one test executable per *_test.cpp in the calling folder and its subfolders and registers
@@ -20,7 +23,9 @@ function(tava_add_tests prefix)
     set(target ${prefix}_${name})
     add_executable(${target} ${src} ${ARG_SUPPORT})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main tava_warnings)
-    target_precompile_headers(${target} REUSE_FROM tava_test_pch)
+    if(TAVA_PCH)
+      target_precompile_headers(${target} REUSE_FROM tava_test_pch)
+    endif()
     add_test(NAME ${target} COMMAND ${target})
     if(TAVA_TEST_ENVIRONMENT)
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "${TAVA_TEST_ENVIRONMENT}")
