@@ -40,7 +40,9 @@ class TDbConnection {
   virtual std::string LastError() const = 0;
 
   // A transaction: from BeginTransaction on, statements are not committed one
-  // by one; Commit or Rollback ends it. Each raises EDatabaseError on failure.
+  // by one; Commit or Rollback ends it. Each raises EDatabaseError on failure;
+  // a Commit also when the server had already aborted the transaction and
+  // the client can tell (libpq: it is then rolled back, nothing stored).
   // By default the statements of the SQL standard; a client with its own
   // transaction calls overrides them.
   virtual void BeginTransaction() { Run("begin", {}); }

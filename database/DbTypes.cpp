@@ -17,6 +17,13 @@ const char* FieldTypeName(TFieldType type) {
   return "Unknown";
 }
 
+bool DateTimeInRange(TDateTime value) {
+  // The day counts of 1 January 1 and 31 December 9999; before the epoch
+  // the time of day counts away from zero, so the whole part is the day.
+  const double dag = std::trunc(value.Value);
+  return std::isfinite(value.Value) && dag >= -693593.0 && dag <= 2958465.0;
+}
+
 TDbTimestamp TimestampFromDateTime(TDateTime value) {
   TDateParts date;
   TTimeParts time;
@@ -163,7 +170,10 @@ TDbValue TDbValue::FromFloat(double number) {
   return value;
 }
 
-TDbValue TDbValue::FromDateTime(TDateTime dateTime) { return FromTimestamp(TimestampFromDateTime(dateTime)); }
+TDbValue TDbValue::FromDateTime(TDateTime dateTime) {
+  if (!DateTimeInRange(dateTime)) return MakeNull(TFieldType::DateTime);
+  return FromTimestamp(TimestampFromDateTime(dateTime));
+}
 
 TDbValue TDbValue::FromTimestamp(const TDbTimestamp& stamp) {
   TDbValue value;

@@ -39,6 +39,11 @@ struct TDbTimestamp {
   friend bool operator==(const TDbTimestamp&, const TDbTimestamp&) = default;
 };
 
+// True for a value on a calendar day from 1 January 1 to 31 December 9999,
+// the days a date column holds.
+bool DateTimeInRange(TDateTime value);
+// The time stamp of a value in that range (a value outside it is held at the
+// nearest end: check the range first where that matters).
 TDbTimestamp TimestampFromDateTime(TDateTime value);
 TDateTime DateTimeFromTimestamp(const TDbTimestamp& stamp);
 // "yyyy-mm-dd hh:nn:ss.zzz"; more fraction digits only where the value has them.
@@ -66,6 +71,8 @@ struct TDbValue {
   static TDbValue FromString(std::string text);
   static TDbValue FromInteger(std::int64_t value);
   static TDbValue FromFloat(double value);
+  // NULL for a value outside the years 1 to 9999: a date is never moved
+  // into the range.
   static TDbValue FromDateTime(TDateTime value);
   static TDbValue FromTimestamp(const TDbTimestamp& stamp);
   static TDbValue FromBoolean(bool value);

@@ -196,6 +196,17 @@ class TPgConnection final : public TDbConnection {
     return Run(InsertReturningKeySql(insertSql, keyColumn, false, false), params);
   }
 
+  // The server answers COMMIT in a transaction that an error aborted with
+  // ROLLBACK and no error: such a transaction is rolled back and the commit
+  // fails, so that nothing is taken for stored that is not.
+  void Commit() override {
+    if (conn_ != nullptr && !lost_ && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      Run("rollback", {});
+      Fail("the transaction was aborted by a failed statement and has been rolled back; nothing was stored");
+    }
+    Run("commit", {});
+  }
+
  private:
   static std::string Trimmed(const char* text) {
     std::string s = text != nullptr ? text : "";

@@ -3,6 +3,7 @@
 #include "BerichtBestanden.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
+#include "OnleesbareInvoer.h"
 #include "RequestContext.h"
 #include "Rtl.h"
 #include "StufNamespaces.h"
@@ -112,6 +113,15 @@ std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {
+  // A notification that the reader could not take whole is refused before
+  // its handler sees it, so that nothing of it is stored; the case system
+  // keeps it and the answer still names its reference number.
+  if (const std::string fout = ZoekOnleesbareOpmaak(FBericht); !fout.empty()) {
+    FLogTekst = "Foute invoer: " + fout;
+    FCrossRefnummer = ItemTekst(FElement->ItemOfName("stuurgegevens"), "referentienummer");
+    FReferentienummer = GeefReferentienummer(*context_->Clock);
+    return vrFout;
+  }
   const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, FBericht);
   const TVerwerkingsResultaat resultaat = soort == bsEdcLk02 ? verwerker->VerwerkEdcLk02() : verwerker->VerwerkZakLk02();

@@ -55,7 +55,10 @@ class TObjAanvraagBericht {
   // or when there is no database).
   static std::string GeefSectie(TBerichtSoort soort);
   std::string GeefSectieCharset(TBerichtSoort soort);
-  // Run the handler of the kind; the result decides the answer.
+  // Run the handler of the kind; the result decides the answer. A
+  // notification holding markup the reader cannot take whole (a CDATA
+  // section, a document type declaration, a processing instruction) is a
+  // fault without a handler, its reason in the log text.
   TVerwerkingsResultaat VerwerkZaakSysteemBericht(TBerichtSoort soort);
   TVerwerkingsResultaat VerwerkLumoBericht(TBerichtSoort soort);
   // The answer text; saved as a message file when the request's

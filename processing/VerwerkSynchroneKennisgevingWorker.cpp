@@ -2,6 +2,7 @@
 
 #include "AanvraagBericht.h"
 #include "BerichtBestanden.h"
+#include "OnleesbareInvoer.h"
 #include "Rtl.h"
 
 namespace {
@@ -31,6 +32,12 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
   if (FStatus == wsGeenFout) bericht.Initialiseer(*FDataModule);
 
   if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
+  // The reader takes a zero byte as the end of its data: the rest of the
+  // message would vanish unseen, so the request is not read at all.
+  if (const std::string fout = ZoekNulByte(requestText); !fout.empty()) {
+    Log(4, "Foute invoer: " + fout);
+    return bericht.MaakAntwoord(vrFout, bsOnbekend);
+  }
 
   const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText);
   if (const std::string fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);

@@ -231,7 +231,14 @@ void TField::SetAsDateTime(TDateTime value) {
   switch (type_) {
     case TFieldType::Float: Store(TDbValue::FromFloat(value.Value)); return;
     case TFieldType::DateTime: Store(TDbValue::FromDateTime(value)); return;
-    case TFieldType::String: SetAsString(FormatTimestamp(TimestampFromDateTime(value))); return;
+    case TFieldType::String:
+      // As a date column: a value outside the years 1 to 9999 is NULL.
+      if (!DateTimeInRange(value)) {
+        Clear();
+        return;
+      }
+      SetAsString(FormatTimestamp(TimestampFromDateTime(value)));
+      return;
     default: throw EDatabaseError("Field '" + name_ + "' cannot hold a date and time");
   }
 }

@@ -39,7 +39,7 @@ class TField {
 
   // Setting needs the dataset in edit or insert mode (or, for a calculated
   // field, in its calculation). A text longer than a text field's width is
-  // cut to the width.
+  // cut to the width. A date outside the years 1 to 9999 is stored as NULL.
   void SetAsString(std::string_view text);
   void SetAsInteger(std::int64_t number);
   void SetAsFloat(double number);

@@ -20,6 +20,7 @@ class TParam {
   void SetAsString(std::string_view text);
   void SetAsInteger(std::int64_t number);
   void SetAsFloat(double number);
+  // A date outside the years 1 to 9999 binds as NULL.
   void SetAsDateTime(TDateTime value);
   void SetValue(const TDbValue& value);
   // NULL, of the given type.

@@ -5,6 +5,7 @@
 
 #include "DataFuncties.h"
 #include "DataModule.h"
+#include "DbTypes.h"
 #include "SqlText.h"
 #include "ToepOp.h"
 #include "Version.h"
@@ -527,7 +528,12 @@ void TObjProcedures::ZetFataleDatum(std::int32_t zaakKey) {
   zaak.AanhoudenTotMet = datum("DDAANHOUDENTOTMET");
   zaak.VerdaagdVanaf = datum("DDVERDAAGDVANAF");
   const std::int64_t dagen = FFatalePeriode + std::max<std::int64_t>(zaak.DagenOpschWerking, 0);
-  const TDateTime fataal = BerekenFataleDatum(static_cast<std::int32_t>(dagen), zaak, FToepOp->Module == 14);
+  const bool module14 = FToepOp->Module == 14;
+  const TDateTime fataal = BerekenFataleDatum(static_cast<std::int32_t>(dagen), zaak, module14);
+  if (const std::optional<double> dag = FataleDag(static_cast<std::int32_t>(dagen), zaak, module14);
+      dag && !DateTimeInRange(TDateTime(*dag))) {
+    Log(4, "Geen fatale datum: termijn van zaak " + std::to_string(zaakKey) + " valt buiten het datumbereik");
+  }
   worker.Close();
   FDataModule->BewaarOpSleutel(worker.Name(), tabel, zaakKey, {{"DDFATALEDATUM", AlsDatum(fataal)}});
 }

@@ -86,6 +86,10 @@ class TObjProcedures {
   // The fatal date from the days (fatal period plus positive suspension
   // days) and the case row; 0 when the case has none.
   static TDateTime BerekenFataleDatum(std::int32_t dagen, const TZaakTermijnen& zaak, bool module14);
+  // The day count that formula reaches before its range is checked; none
+  // where the case has no fatal date at all (no start date, a hold without
+  // an end).
+  static std::optional<double> FataleDag(std::int32_t dagen, const TZaakTermijnen& zaak, bool module14);
 
   // Fields, as the attachment sets them.
   std::int32_t FZaakKey = 0;

@@ -88,23 +88,27 @@ std::optional<TDateTime> TObjProcedures::BerekenDeadline(const TTermijnen& stap,
   return EncodeDate(jaar, maand, dag);
 }
 
-TDateTime TObjProcedures::BerekenFataleDatum(std::int32_t dagen, const TZaakTermijnen& zaak, bool module14) {
+std::optional<double> TObjProcedures::FataleDag(std::int32_t dagen, const TZaakTermijnen& zaak, bool module14) {
   const TDateTime start = module14 ? zaak.Aanvraag : zaak.Meetdatum;
   // Without a start date the case has no fatal date (rather than one early
   // in 1900).
-  if (start.Value == 0) return TDateTime();
+  if (start.Value == 0) return std::nullopt;
   std::int64_t aanhouden = 0;
   if (module14) {
     const bool vanaf = zaak.AanhoudenVanaf.Value != 0;
     const bool totMet = zaak.AanhoudenTotMet.Value != 0;
-    if (vanaf && !totMet) return TDateTime();  // a hold without an end
+    if (vanaf && !totMet) return std::nullopt;  // a hold without an end
     if (vanaf && totMet) {
       aanhouden =
           static_cast<std::int64_t>(std::trunc(std::fabs(zaak.AanhoudenTotMet.Value - zaak.AanhoudenVanaf.Value)));
     }
     if (zaak.VerdaagdVanaf.Value != 0) aanhouden += 42;
   }
-  const double datum = start.Value + dagen + static_cast<double>(aanhouden);
-  if (!InBereik(datum)) return TDateTime();
-  return TDateTime(datum);
+  return start.Value + dagen + static_cast<double>(aanhouden);
+}
+
+TDateTime TObjProcedures::BerekenFataleDatum(std::int32_t dagen, const TZaakTermijnen& zaak, bool module14) {
+  const std::optional<double> dag = FataleDag(dagen, zaak, module14);
+  if (!dag || !InBereik(*dag)) return TDateTime();
+  return TDateTime(*dag);
 }

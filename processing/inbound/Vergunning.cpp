@@ -173,6 +173,7 @@ bool TObjVergunning::ZoekBestaandeZaak(const TKenmerken& kenmerken, const std::s
     if (key == -1) key = ZoekOpKenmerk(kenmerken, bkAim);
   }
   if (key == -1) return false;
+  DatabaseFout.clear();
   if (LangeIdentificatie) {
     ZetBestaandeZaakcodes(key);
   } else {
@@ -256,27 +257,34 @@ bool TObjVergunning::SleutelBestaat(const std::string& tabel, int key) {
 // ---------------------------------------------------------------------------
 // Codes of a found case
 
-void TObjVergunning::ZetBestaandeZaakcodes(int key) {
+bool TObjVergunning::ZetBestaandeZaakcodes(int key) {
   const std::string tabel = GeefTabel(ZaakSoort, FContext->ToepOp.Module);
-  if (tabel.empty()) return;
+  if (tabel.empty()) return true;
   const std::string kolom = GeefDmsKolom(ZaakSoort, FContext->ToepOp.Module);
   TSluitAltijd sluit(*FWerkDataset);
   FWerkDataset->Close();
   FWerkDataset->SetCommandText("select * from " + tabel + " where DnKey = " + std::to_string(key));
   FWerkDataset->Open();
-  if (IsLeeg(*FWerkDataset)) return;
+  if (IsLeeg(*FWerkDataset)) return true;
   FWerkDataset->Edit();
   FWerkDataset->FieldByName("DvIntzaakcode").SetAsString(GeefIntCode());
   FWerkDataset->FieldByName(kolom).SetAsString(GeefDmsCode());
   FWerkDataset->Post();
+  if (FWerkDataset->ApplyErrors().empty()) return true;
+  DatabaseFout = FWerkDataset->ApplyErrors().front();
+  return false;
 }
 
-void TObjVergunning::ZetBestaandeDmsCode(int key, const std::string& identificatie) {
+bool TObjVergunning::ZetBestaandeDmsCode(int key, const std::string& identificatie) {
   const std::string tabel = GeefTabel(ZaakSoort, FContext->ToepOp.Module);
-  if (tabel.empty()) return;
-  FDataModule->VoerSqlUit("UPDATE " + tabel + " SET " + GeefDmsKolom(ZaakSoort, FContext->ToepOp.Module) + " = " +
-                          QuoteSqlText(identificatie.substr(0, MaxZaakcodeLengte)) + " where dnkey = " +
-                          std::to_string(key));
+  if (tabel.empty()) return true;
+  int aantal = 0;
+  DatabaseFout = VoerSqlUitMetParameter(
+      FDataModule->CmdTemp,
+      "UPDATE " + tabel + " SET " + GeefDmsKolom(ZaakSoort, FContext->ToepOp.Module) + " = :dmscode where dnkey = " +
+          std::to_string(key),
+      aantal, identificatie.substr(0, MaxZaakcodeLengte));
+  return DatabaseFout.empty();
 }
 
 std::string TObjVergunning::GeefDmsCode() const {

@@ -70,7 +70,8 @@ class TObjVergunning : public TObjAanvraagTag {
   bool IsVergunningSoort() const;
 
   // A kenmerk (own key, then OLO, then AIM number) that names a case of the
-  // database: its codes are written and the result is true.
+  // database: its codes are written and the result is true. A write that the
+  // database refuses leaves its message in DatabaseFout (empty otherwise).
   bool ZoekBestaandeZaak(const TKenmerken& kenmerken, const std::string& identificatie);
   // The key of the case the first kenmerk of the bron kind names; -1 when
   // none. Sets the module map when found.
@@ -82,8 +83,10 @@ class TObjVergunning : public TObjAanvraagTag {
   int ZoekSleutel(const std::string& tabel, const std::string& kolom, const std::string& waarde);
   bool SleutelBestaat(const std::string& tabel, int key);
 
-  void ZetBestaandeZaakcodes(int key);
-  void ZetBestaandeDmsCode(int key, const std::string& identificatie);
+  // The codes of a case found by a kenmerk; false with the database's
+  // message in DatabaseFout when it refuses the write.
+  bool ZetBestaandeZaakcodes(int key);
+  bool ZetBestaandeDmsCode(int key, const std::string& identificatie);
   std::string GeefDmsCode() const;
   std::string GeefIntCode() const;
 
@@ -135,7 +138,7 @@ class TObjVergunning : public TObjAanvraagTag {
   bool LangeIdentificatie = false;
   std::uint8_t ZaakSoort = zsGeen;
   std::string OvVergunningSoortCode;  // DvCode of the TbSoortOvVerg row
-  std::string DatabaseFout;           // why the database refused a handler or contact link
+  std::string DatabaseFout;           // why the database refused a code write, handler or contact link
 
  private:
   // Runs the permit's INSERT with its date parameters and takes the key of

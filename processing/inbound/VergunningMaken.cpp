@@ -134,6 +134,15 @@ bool TObjVergunning::NummerPermit(int werkzKey, const char* werkzInstelling, TNi
   }
   permit.Publicatie = TDateTime(Startdatum.Value + PublicatieTermijn);
   permit.Fataal = TDateTime(Startdatum.Value + FataleTermijn);
+  // A date beyond the years 1 to 9999 is stored as NULL, as a deadline is,
+  // never moved to the edge of the range.
+  const TLogSink& log = FDataModule->LogSink();
+  for (const auto& [naam, datum] : {std::pair{"publicatiedatum", permit.Publicatie}, {"fatale datum", permit.Fataal}}) {
+    if (!DateTimeInRange(datum) && log) {
+      log(4, "TObjVergunning",
+          std::string("Geen ") + naam + ": termijn van vergunning " + Zaaknummer + " valt buiten het datumbereik");
+    }
+  }
   // Asked with sub-module 0, as the application always has.
   permit.Hyperlink = BepaalDefaultHyperlink(*FWerkDataset, FContext->ToepOp.Module, Zaaknummer, Startdatum, 0, -1);
   return true;

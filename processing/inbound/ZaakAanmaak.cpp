@@ -9,32 +9,6 @@
 #include "inbound/Klacht.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
 
-namespace {
-
-// A reason of the database on one line, as the log takes it: each line end,
-// with the blanks around it, becomes one blank.
-std::string EenRegel(const std::string& tekst) {
-  std::string regel;
-  bool einde = false;
-  for (const char c : tekst) {
-    if (c == '\r' || c == '\n') {
-      einde = true;
-      continue;
-    }
-    if (einde) {
-      while (!regel.empty() && regel.back() == ' ') regel.pop_back();
-      if (c == ' ' || c == '\t') continue;
-      if (!regel.empty()) regel += ' ';
-      einde = false;
-    }
-    regel += c;
-  }
-  while (!regel.empty() && regel.back() == ' ') regel.pop_back();
-  return regel;
-}
-
-}  // namespace
-
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::MaakVergunning() {
   TObjVergunning& zaak = *FVergunning;
   const std::string zaakTekst = "Zaak in Lumo met identificatie " + QuoteSqlText(FIdentificatie);

@@ -221,6 +221,17 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::InTransactie(const std::function<
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
   if (!LeesBericht()) return vrFout;
+  // A case without an identificatie, or with one longer than a case row
+  // keeps, could never be recognised again: every retry would store another.
+  if (FIdentificatie.empty()) {
+    FResultaatTekst = "Foute invoer: de zaak heeft geen identificatie";
+    return vrFout;
+  }
+  if (FIdentificatie.size() > kLangeIdentificatie) {
+    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return vrFout;
+  }
   TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),
                               Wachten);
   return InTransactie([this] { return VerwerkGelezenZaak(); });
@@ -244,8 +255,18 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
   FVergunning->LangeIdentificatie = FLangeIdentificatie;
   if (FLangeIdentificatie) FVergunning->DmsZaakCode = GeefKenmerk(bkZaakSysteem);
 
-  if (IsBekendeZaak()) return vrGeaccepteerd;
+  // A code write that the database refuses makes the notification a fault:
+  // it is rolled back and the case system offers it again, instead of
+  // taking for stored codes that the application does not hold.
+  const auto codesGeweigerd = [this](const std::string& fout) {
+    FResultaatTekst = "Zaak in Lumo met identificatie " + QuoteSqlText(FIdentificatie) +
+                      ", bijwerken zaakcodes is mislukt: " + EenRegel(fout);
+    return vrFout;
+  };
+  FDatabaseFout.clear();
+  if (IsBekendeZaak()) return FDatabaseFout.empty() ? vrGeaccepteerd : codesGeweigerd(FDatabaseFout);
   if (FVergunning->ZoekBestaandeZaak(FKenmerken, FIdentificatie)) {
+    if (!FVergunning->DatabaseFout.empty()) return codesGeweigerd(FVergunning->DatabaseFout);
     FResultaatTekst = "Zaak in Lumo gevuld met dmscode " + FIdentificatie;
     return vrGeaccepteerd;
   }
@@ -312,8 +333,7 @@ bool TObjZaakSysteemNaarLumo::ZoekOpIntZaakcode(const std::string& dmsCode, cons
     return true;
   }
   const int module = zaak.Module.empty() ? 0 : TToepOp::LetterNaarModule(zaak.Module);
-  ZetDmsZaakcode(module, zaak.Key, dmsCode, id);
-  ZetOloNummer(module, zaak.Key);
+  if (ZetDmsZaakcode(module, zaak.Key, dmsCode, id)) ZetOloNummer(module, zaak.Key);
   return true;
 }
 
@@ -328,28 +348,61 @@ bool TObjZaakSysteemNaarLumo::ZoekOpDmsZaakcode(const std::string& dmsCode, cons
 }
 
 // The codes are cut to the width of their columns, as the insert of a new
-// case cuts them, so that a long code is stored rather than lost.
-void TObjZaakSysteemNaarLumo::ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id) {
+// case cuts them, so that a long code is stored rather than lost. Each write
+// binds its code; a write that the database refuses gives false with the
+// database's message in FDatabaseFout.
+bool TObjZaakSysteemNaarLumo::ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id) {
   const std::string code = (dmsCode.empty() ? id : dmsCode).substr(0, MaxZaakcodeLengte);
   const std::string tabel = GeefTabel(FZaakSoort, module);
-  if (tabel.empty()) return;
-  FDataModule->VoerSqlUit("UPDATE " + tabel + " SET " + GeefDmsKolom(FZaakSoort, module) + " = " + QuoteSqlText(code) +
-                          " where dnkey = " + std::to_string(key));
+  if (tabel.empty()) return true;
+  return SchrijfCode("UPDATE " + tabel + " SET " + GeefDmsKolom(FZaakSoort, module) +
+                         " = :dmscode where dnkey = " + std::to_string(key),
+                     code);
 }
 
-void TObjZaakSysteemNaarLumo::ZetIntZaakcode(int module, int key, const std::string& id) {
+bool TObjZaakSysteemNaarLumo::ZetIntZaakcode(int module, int key, const std::string& id) {
   const std::string tabel = GeefTabel(FZaakSoort, module);
-  if (tabel.empty()) return;
-  FDataModule->VoerSqlUit("UPDATE " + tabel + " SET dvintzaakcode = " + QuoteSqlText(id.substr(0, MaxZaakcodeLengte)) +
-                          " where dnkey = " + std::to_string(key));
+  if (tabel.empty()) return true;
+  return SchrijfCode("UPDATE " + tabel + " SET dvintzaakcode = :intcode where dnkey = " + std::to_string(key),
+                     id.substr(0, MaxZaakcodeLengte));
 }
 
-void TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
+bool TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
   const std::string& olo = FVergunning->OloNummer;
-  if (module != 14 || olo.empty()) return;
+  if (module != 14 || olo.empty()) return true;
   // A permit stored with an empty OLO number ('' where the first database
   // kept NULL) counts as one without.
-  FDataModule->VoerSqlUit("UPDATE TbOmgVergunning SET dvlvoaanvraagnr  = " +
-                          QuoteSqlText(olo.substr(0, kMaxOloNummer)) + " where dnkey = " + std::to_string(key) +
-                          " and (dvlvoaanvraagnr is null or dvlvoaanvraagnr = '')");
+  return SchrijfCode("UPDATE TbOmgVergunning SET dvlvoaanvraagnr = :olonummer where dnkey = " + std::to_string(key) +
+                         " and (dvlvoaanvraagnr is null or dvlvoaanvraagnr = '')",
+                     olo.substr(0, kMaxOloNummer));
+}
+
+bool TObjZaakSysteemNaarLumo::SchrijfCode(const std::string& sql, const std::string& code) {
+  int aantal = 0;
+  const std::string fout = VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, code);
+  if (fout.empty()) return true;
+  FDatabaseFout = fout;
+  return false;
+}
+
+// A reason of the database on one line, as the log takes it: each line end,
+// with the blanks around it, becomes one blank.
+std::string TObjZaakSysteemNaarLumo::EenRegel(const std::string& tekst) {
+  std::string regel;
+  bool einde = false;
+  for (const char c : tekst) {
+    if (c == '\r' || c == '\n') {
+      einde = true;
+      continue;
+    }
+    if (einde) {
+      while (!regel.empty() && regel.back() == ' ') regel.pop_back();
+      if (c == ' ' || c == '\t') continue;
+      if (!regel.empty()) regel += ' ';
+      einde = false;
+    }
+    regel += c;
+  }
+  while (!regel.empty() && regel.back() == ' ') regel.pop_back();
+  return regel;
 }

@@ -62,13 +62,16 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   // The first related object of kind a, else of kind b, else the default one.
   TObjBetrekking* GeefBetrekking(std::uint8_t a, std::uint8_t b) const;
 
-  // Handling of a zakLk02.
+  // Handling of a zakLk02. The known-case tests keep the codes of the case
+  // they find in step; a code write that the database refuses leaves its
+  // message in FDatabaseFout (the case still counts as known).
   bool IsBekendeZaak();
   bool ZoekOpIntZaakcode(const std::string& dmsCode, const std::string& id);
   bool ZoekOpDmsZaakcode(const std::string& dmsCode, const std::string& id);
-  void ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id);
-  void ZetIntZaakcode(int module, int key, const std::string& id);
-  void ZetOloNummer(int module, int key);
+  // Each false when the database refused the write.
+  bool ZetDmsZaakcode(int module, int key, const std::string& dmsCode, const std::string& id);
+  bool ZetIntZaakcode(int module, int key, const std::string& id);
+  bool ZetOloNummer(int module, int key);
   // The creation of a new complaint (case kind 5) and of a new permit (case
   // kinds 3, 4 and 6). A fault answer leaves the result text saying why.
   virtual TVerwerkingsResultaat MaakKlacht();
@@ -112,6 +115,11 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   TVerwerkingsResultaat VerwerkGelezenZaak();
   // The busy-marker folder of the configuration.
   std::string BezigMap() const;
+  // Runs one code write with the code bound to its one parameter; false with
+  // the database's message in FDatabaseFout when it is refused.
+  bool SchrijfCode(const std::string& sql, const std::string& code);
+  // A reason of the database on one line, as the log takes it.
+  static std::string EenRegel(const std::string& tekst);
   // Runs the storing as one transaction: committed for an accepted
   // notification, rolled back for a fault or an exception.
   TVerwerkingsResultaat InTransactie(const std::function<TVerwerkingsResultaat()>& verwerk);
@@ -122,6 +130,7 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   TKenmerken FKenmerken;
   std::string FZaaktypeCode;
   std::string FResultaatTekst;
+  std::string FDatabaseFout;  // why the database refused a code write of a known case
   std::string FOntvangerApplicatie;
   std::string FZenderApplicatie;
   std::string FReferentienummer;

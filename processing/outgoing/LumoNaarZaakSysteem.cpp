@@ -197,7 +197,9 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
       BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), fout, map);
     }
   }
-  FTransportFout = fout;
+  // A fault text declared UTF-8 is read as the system's own single-byte
+  // text, like the reply itself; the message file above keeps its bytes.
+  FTransportFout = HeeftUtf8Declaratie(fout) ? Utf8NaarWindows1252(fout) : fout;
   return antwoord;
 }
 
@@ -449,15 +451,24 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
   FDocumentGecodeerd = false;
-  if (!FMethode1) return vrGeaccepteerd;
-  // A case known only by its short code: its long code first. Only a fault
-  // stops the action; without an answer the document goes with what is known.
+  if (!FMethode1) return DocumentZaakBekend(FDmsZaakcode, "dmszaakcode") ? vrGeaccepteerd : vrFout;
+  // A case known only by its short code: its long code first. A fault stops
+  // the action here; any other outcome that leaves no long code stops it
+  // below, before a document identification is asked for.
   if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() == vrFout) return vrFout;
+  if (!DocumentZaakBekend(FIntZaakcode, "intzaakcode")) return vrFout;
   FGegenereerdeIdentificatie = GeefStringUitSql(
       *FWerkDataset, "select dvintdoccode from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey), "");
   FDocumentGecodeerd = !FGegenereerdeIdentificatie.empty();
   if (FDocumentGecodeerd) return vrGeaccepteerd;
   return GenereerVerplichteIdentificatie(1);
+}
+
+bool TObjLumoNaarZaakSysteem::DocumentZaakBekend(const std::string& zaakIdentificatie, std::string_view bron) {
+  if (!IsBlankText(zaakIdentificatie)) return true;
+  FTransportFout = "Geen bericht: geen zaakidentificatie (" + std::string(bron) + ") voor correspondentie " +
+                   Decimaal(FDocumentKey);
+  return false;
 }
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerVerplichteIdentificatie(std::uint8_t objectSoort) {
@@ -507,6 +518,8 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
     FTransportFout = "Methode 1 vereist databaseversie 3.1.4: geen bericht verstuurd";
     return vrGeaccepteerd;
   }
+  // No identification is asked for a document that could not be sent.
+  if (!DocumentZaakBekend(FIntZaakcode, "intzaakcode")) return vrFout;
   FVerzendwijze = vsLk01;
   const TVerwerkingsResultaat identificatie = GenereerVerplichteIdentificatie(1);
   if (identificatie != vrGeaccepteerd) return identificatie;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "BerichtVerwerkers.h"
 #include "inbound/AanvraagTag.h"
@@ -101,6 +102,11 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   // (its own internal code, or a new one). Anything but accepted ends the
   // action with that result.
   TVerwerkingsResultaat VoorbereidenDocument();
+  // A document message names the case it belongs to; a document whose case
+  // identification would be empty is filed under no case, so it is not sent.
+  // False (FTransportFout then says why) when the identification, taken from
+  // the message's item bron, holds nothing but blanks.
+  bool DocumentZaakBekend(const std::string& zaakIdentificatie, std::string_view bron);
   // The codes of an offered document, and the mark of a barcode request,
   // into the correspondence row.
   void SchrijfDocumentcodes();

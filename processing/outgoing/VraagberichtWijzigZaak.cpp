@@ -198,12 +198,15 @@ bool TObjVraagberichtWijzigKlacht::OpenZaakRecord() {
 
 bool TObjVraagberichtWijzigKlacht::ZaakRecordGevonden() {
   if (!TObjVraagberichtWijzigZaak::ZaakRecordGevonden()) return false;
-  if (!FDataModule->DbVanaf314) {
-    ZetGeenBerichtReden("Geen bericht: een klacht heeft pas vanaf databaseversie 3.1.4 een interne zaakcode");
-    return false;
-  }
   if (FKlachtRecord == nullptr || !FKlachtRecord->Active() || FKlachtRecord->IsEmpty()) {
     ZetGeenBerichtReden("Geen bericht: geen klacht met sleutel " + Decimaal(FKlachtKey) + " in TbKlachten");
+    return false;
+  }
+  // The internal code is the complaint's only identification: without it the
+  // case system could not tell which complaint changed.
+  if (IsBlankText(GeefZaakIdentificatie())) {
+    ZetGeenBerichtReden("Geen bericht: klacht met sleutel " + Decimaal(FKlachtKey) +
+                        " heeft geen interne zaakcode (DvIntZaakCode)");
     return false;
   }
   return true;

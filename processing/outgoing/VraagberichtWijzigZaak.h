@@ -92,10 +92,10 @@ class TObjVraagberichtWijzigInspectie : public TObjVraagberichtWijzigZaak {
 };
 
 // The change message of a complaint: the case that the complaint belongs to
-// gives the frame, the complaint row the values. A complaint key without a
-// row gives no message. A complaint has its internal code, which identifies
-// it to the case system, only from database version 3.1.4 on: on an older
-// database no message is composed.
+// gives the frame, the complaint row the values. Its identification is the
+// complaint's internal code (DvIntZaakCode) whatever the database version.
+// A complaint key without a row, and a complaint without an internal code
+// (empty, or no such column), give no message.
 class TObjVraagberichtWijzigKlacht : public TObjVraagberichtWijzigZaak {
  public:
   using TObjVraagberichtWijzigZaak::TObjVraagberichtWijzigZaak;

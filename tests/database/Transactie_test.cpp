@@ -86,6 +86,25 @@ TEST_P(TransactieTest, CommitKeepsRollbackUndoesAndSwallowedFailuresDoNotAbort) 
   EXPECT_EQ(Telling(sectie), "5");
 }
 
+TEST_P(TransactieTest, ATransactionThatAFailedStatementAbortedIsNotCommitted) {
+  // PostgreSQL's ODBC driver undoes a failed statement on its own, so that
+  // the transaction goes on there.
+  if (GetParam()) GTEST_SKIP() << "the transaction is not aborted through ODBC";
+  TSessie s(Database(), GetParam());
+  const std::string sectie = Sectie("afgebroken");
+  const std::string insert = "insert into tbinitialisatie (dvsectie, dvitem) values ('" + sectie + "', :item)";
+  s.Session.StartTransactie();
+  EXPECT_EQ(s.Voer(insert), 1);
+  // A statement that fails outside a savepoint aborts the transaction.
+  EXPECT_THROW(s.Session.Execute("update tbinitialisatie set dnkey = 'geen getal'", TParams()), EDatabaseError);
+  EXPECT_THROW(s.Session.CommitTransactie(), EDatabaseError);
+  EXPECT_FALSE(s.Session.InTransactie());
+  EXPECT_EQ(Telling(sectie), "0");
+  // The connection goes on outside the transaction.
+  EXPECT_EQ(s.Voer(insert), 1);
+  EXPECT_EQ(Telling(sectie), "1");
+}
+
 TEST_P(TransactieTest, ALockHoldsToTheEndOfTheTransaction) {
   for (const bool advisory : {true, false}) {
     SCOPED_TRACE(advisory ? "advisory lock" : "lock in the process");

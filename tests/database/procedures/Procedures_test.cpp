@@ -189,16 +189,27 @@ TEST_F(ProceduresTest, ExpiryVersionModuleAndKindDecideWhatIsAttached) {
   Procedure(302, 2, "W", "dnkeysoortomgverg", "31", "'2024-03-02'");
   Item(301, 1, "'N'", "null", "1", "'Da'");
   Item(302, 1, "'N'", "null", "1", "'Da'", ", dlomsaanpasbaar, dvcodedefbehandelaar", ", 'T', 'JB'");
-  Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (3, '2024-03-01')");
-  Sql("update tbadm_database_info set databaseversie = '3.1.0'");
-  {
-    TOmgeving o(Database(), 14);
-    o.procedures.VoegProceduresToe(3, 31, 56, EncodeDate(2024, 3, 1), "");
+  // The default handler is copied from database version 3.1.1 on, the
+  // flag from 3.1.6 on.
+  const struct {
+    const char* versie;
+    int zaak;
+    const char* stap;
+  } versies[] = {{"3.1.0", 3, "2001|302|-|-"}, {"3.1.1", 4, "2001|302|-|JB"}};
+  for (const auto& v : versies) {
+    const std::string zaak = std::to_string(v.zaak);
+    Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (" + zaak + ", '2024-03-01')");
+    Sql(std::string("update tbadm_database_info set databaseversie = '") + v.versie + "'");
+    {
+      TOmgeving o(Database(), 14);
+      o.procedures.VoegProceduresToe(v.zaak, 31, 56, EncodeDate(2024, 3, 1), "");
+    }
+    EXPECT_EQ(Rijen("select dnvolgnr, dnkeyorgprocedure, dlomsaanpasbaar, dvcodevoorwie from tbtermijnbewstappen "
+                    "where dnkeyomgvergunningen = " + zaak),
+              std::vector<std::string>{v.stap})
+        << v.versie;
   }
   Sql("update tbadm_database_info set databaseversie = '3.1.6'");
-  EXPECT_EQ(Rijen("select dnvolgnr, dnkeyorgprocedure, dlomsaanpasbaar, dvcodevoorwie from tbtermijnbewstappen "
-                  "where dnkeyomgvergunningen = 3"),
-            std::vector<std::string>{"2001|302|-|-"});
 
   // An overige vergunning is selected by its kind code; a milieuvergunning
   // (module 7, sub-module 2) by its kind key, counting from DDMEETDATUM.
@@ -298,6 +309,31 @@ TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
   EXPECT_EQ(Rijen("select dvitem from tbchkitwerk where dnkeyprocedure = 401 order by dnkey"),
             (std::vector<std::string>{"een", "drie"}));
   EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblCheckItemsWerk' mislukt! (1 fouten)"));
+}
+
+TEST_F(ProceduresTest, AFatalDateBeyondTheYear9999IsNullWithALogLineNeverMovedIntoRange) {
+  TOmgeving o(Database(), 14);
+  o.procedures.FKeyKolom = "DnKeyOmgVergunningen";
+  o.procedures.FFatalePeriode = 56;
+  const struct {
+    int zaak;
+    const char* aanvraag;
+    const char* fataal;
+    bool regel;
+  } gevallen[] = {
+      {996, "9999-11-05", "9999-12-31 00:00|-", false},
+      {997, "9999-11-06", "-|-", true},
+  };
+  for (const auto& g : gevallen) {
+    Sql("insert into tbomgvergunning (dnkey, dvzaakcode, ddaanvraag) values (" + std::to_string(g.zaak) + ", 'Z" +
+        std::to_string(g.zaak) + "', '" + g.aanvraag + "')");
+    o.procedures.ZetFataleDatum(g.zaak);
+    EXPECT_EQ(Fataal("tbomgvergunning", g.zaak), g.fataal) << g.aanvraag;
+    EXPECT_EQ(o.log.Has(4, "TObjProcedures",
+                        "Geen fatale datum: termijn van zaak " + std::to_string(g.zaak) + " valt buiten het datumbereik"),
+              g.regel)
+        << g.aanvraag;
+  }
 }
 
 TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeComesFromTheDataModule) {

@@ -375,6 +375,41 @@ TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStart
             "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
 }
 
+TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedIntoRange) {
+  // The insert's own dates, without the recalculation of the automatic
+  // procedure.
+  Database().Sql("update tbprocedures set dlauto = 'F'");
+  const std::string buiten = ": termijn van vergunning OMV2024-0001 valt buiten het datumbereik";
+  const std::string publicatie = "Geen publicatiedatum" + buiten;
+  const std::string fataal = "Geen fatale datum" + buiten;
+  const struct {
+    const char* startdatum;
+    const char* datums;  // ddaanvraag, ddpublaanvrg (14 days on), ddfataledatum (56 days on)
+    std::vector<std::string> regels;
+  } gevallen[] = {
+      {"99991231", "9999-12-31 00:00:00|<null>|<null>|\n", {publicatie, fataal}},
+      {"99991217", "9999-12-17 00:00:00|9999-12-31 00:00:00|<null>|\n", {fataal}},
+  };
+  TLogLines log;
+  for (const auto& g : gevallen) {
+    SetUp();
+    log.Lines.clear();
+    dm_->SetLog(log.Sink());
+    EXPECT_EQ(Verwerk(Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305",
+                              std::string("<ZKN:startdatum>") + g.startdatum)),
+              vrGeaccepteerd)
+        << tekst_;
+    EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum from tbomgvergunning"), g.datums);
+    std::vector<std::string> regels;
+    for (const TLogLines::TLine& regel : log.Lines) {
+      if (regel.Source == "TObjVergunning" && regel.Level == 4) regels.push_back(regel.Text);
+    }
+    EXPECT_EQ(regels, g.regels) << g.startdatum;
+  }
+  dm_->SetLog({});
+  Database().Sql("update tbprocedures set dlauto = 'T'");
+}
+
 TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModule) {
   const std::string avrElders = "update tbadressoort set dvlvotag = 'elders' where dvcode = 'AVR'";
   const std::string av2 = "insert into tbadressoort (dnkey, dvcode, dvlvotag, dvvantoepop) values (3, 'AV2', ";
@@ -411,14 +446,34 @@ TEST_F(NieuweZaakTest, AnAddressKindIsTheOneMatchOfItsTagElseTheDefaultOfTheModu
 }
 
 TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
-  std::string xml = Voorbeeld("zakLk02-overige-vergunning");
-  // A quote at position 50 of the description, and a backslash before a quote.
-  const std::string omschrijving = std::string(49, 'a') + "'b\\'c" + std::string(10, 'd');
-  xml = Vervang(xml, "Buurtfeest op het plein op 15 juni", omschrijving);
-  xml = Vervang(xml, "Z-2024-0077", "Z-'77");
-  ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << tekst_;
-  EXPECT_EQ(Waarden("select dvomschrijving, dvpublbouwwerk, dvdmscode from tbovvergunningen"),
-            std::string(49, 'a') + "'|" + omschrijving + "|Z-'77|\n");
+  // A quote at the last position the description's column keeps, and a
+  // backslash before a quote.
+  const auto omschrijving = [](std::size_t breedte) {
+    return std::string(breedte - 1, 'a') + "'b\\'c" + std::string(10, 'd');
+  };
+  const struct {
+    const char* voorbeeld;
+    const char* beschrijving;  // the sample's description
+    std::size_t breedte;
+    bool dmsCode;  // the DMS code with a quote too
+    const char* sql;
+    std::string verwacht;
+  } soorten[] = {
+      {"zakLk02-overige-vergunning", "Buurtfeest op het plein op 15 juni", 50, true,
+       "select dvomschrijving, dvpublbouwwerk, dvdmscode from tbovvergunningen",
+       std::string(49, 'a') + "'|" + omschrijving(50) + "|Z-'77|\n"},
+      {"zakLk02-omgevingsvergunning", "Verbouwen woning en plaatsen dakkapel", 50, false,
+       "select dvaanvraagnaam from tbomgvergunning", std::string(49, 'a') + "'|\n"},
+      {"zakLk02-milieuvergunning", "Uitbreiden opslag gevaarlijke stoffen", 100, false,
+       "select dvpublbouwwerk from tbmilvergunningen", std::string(99, 'a') + "'|\n"},
+  };
+  for (const auto& soort : soorten) {
+    SetUp();
+    std::string xml = Vervang(Voorbeeld(soort.voorbeeld), soort.beschrijving, omschrijving(soort.breedte));
+    if (soort.dmsCode) xml = Vervang(xml, "Z-2024-0077", "Z-'77");
+    ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << soort.voorbeeld << ": " << tekst_;
+    EXPECT_EQ(Waarden(soort.sql), soort.verwacht) << soort.voorbeeld;
+  }
 }
 
 TEST_F(NieuweZaakTest, ConcurrentPermitsOfOneKindGetDistinctNumbers) {

@@ -1,6 +1,7 @@
 // The handling of a zakLk02 against the test cluster: classification by case
 // type, the short-identification and version exits, known cases by internal,
-// DMS and short code with their codes kept in step, cases found by their own,
+// DMS and short code with their codes kept in step (a code write that the
+// database refuses is a fault), cases found by their own,
 // OLO or AIM kenmerk, the hand-over of new cases, the busy marker, and the one
 // transaction of a notification.
 #include <gtest/gtest.h>
@@ -194,6 +195,27 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   key = zaak("'ANDERE-CODE', 'KN-3', null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(codes(key), "ANDERE-CODE|KN-3|<null>|");
+  // A stored OLO number is kept when the DMS code is written.
+  bericht.Kenmerken = {{"CASESYS", "KN-4"}, {"OLO", "OLO-77"}};
+  key = zaak("'" + id + "', null, 'ANDER'");
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(codes(key), id + "|KN-4|ANDER|");
+  // Without a case-system kenmerk a stored DMS code is kept.
+  bericht.Kenmerken = {};
+  key = zaak("'" + id + "', 'KN-5', null");
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(codes(key), id + "|KN-5|<null>|");
+  // A case known by its internal code whose DMS code is another case's, with
+  // kenmerken that name two more cases: only its own row is written.
+  key = zaak("'" + id + "', null, null");
+  const int dmsZaak = Rij("insert into tbomgvergunning (dvdmszaakcode) values ('KN-6')");
+  const int eigenZaak = Rij("insert into tbomgvergunning (dvzaakcode) values ('KN-EIGEN')");
+  const int oloZaak = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('OLO-KN')");
+  bericht.Kenmerken = {{"CASESYS", "KN-6"}, {"LUMOKOP", "x_" + std::to_string(eigenZaak) + "_W"}, {"OLO", "OLO-KN"}};
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(codes(key), id + "|KN-6|OLO-KN|");
+  EXPECT_EQ(codes(dmsZaak) + codes(eigenZaak) + codes(oloZaak),
+            "<null>|KN-6|<null>|<null>|<null>|<null>|<null>|<null>|OLO-KN|");
   EXPECT_EQ(gemaakt_, "");
 }
 
@@ -206,10 +228,11 @@ TEST_F(ZaakAfhandelingTest, AShortIdentificationIsKnownByItsDmsCodeInTheTableOfI
   // A complaint is not known by a permit's code.
   EXPECT_EQ(Verwerk(Bericht("O'K-1", "ZT-KL")), vrFout);
   EXPECT_EQ(gemaakt_, "klacht");
-  // An empty identification is not the empty DMS code of some case.
+  // An empty identification is neither the empty DMS code of some case nor
+  // a new case: it is refused before both.
   Rij("insert into tbomgvergunning (dvdmszaakcode) values ('')");
   EXPECT_EQ(Verwerk(Bericht("")), vrFout);
-  EXPECT_EQ(gemaakt_, "vergunning");
+  EXPECT_EQ(gemaakt_, "");
 }
 
 TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
@@ -269,6 +292,14 @@ TEST_F(ZaakAfhandelingTest, OloAndAimNumbersFindPermitsAndALongIdWritesBothCodes
                     std::to_string(oud) + ", " + std::to_string(nieuw) + ") order by dnkey"),
             std::to_string(oud) + "|<null>|<null>|" + std::to_string(nieuw) + "|" + bericht.Identificatie + "|ZS-OLO|");
   EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(milieu)), "<null>|");
+  // The own kenmerk goes before the OLO kenmerk, wherever it stands.
+  const int eigen = Rij("insert into tbomgvergunning (dvzaakcode) values ('EIGEN-OLO')");
+  bericht = Bericht("EIGEN-KORT");
+  bericht.Kenmerken = {{"OLO", "OLO-5"}, {"LUMOKOP", "x_" + std::to_string(eigen) + "_W"}};
+  EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
+  EXPECT_EQ(Waarden("select dnkey, dvdmszaakcode from tbomgvergunning where dnkey in (" + std::to_string(nieuw) +
+                    ", " + std::to_string(eigen) + ") order by dnkey"),
+            std::to_string(nieuw) + "|ZS-OLO|" + std::to_string(eigen) + "|EIGEN-KORT|");
 
   bericht = Bericht("AIM-KORT");
   bericht.Kenmerken = {{"AIM", "aim-9"}};
@@ -317,6 +348,51 @@ TEST_F(ZaakAfhandelingTest, TheNotificationIsOneTransaction) {
   // The data module is usable again after each of them.
   EXPECT_FALSE(dm_->Session().InTransactie());
   EXPECT_TRUE(dm_->RecordBestaat("select 1"));
+}
+
+TEST_F(ZaakAfhandelingTest, ACodeWriteTheDatabaseRefusesIsAFaultAndLeavesTheRowAsItWas) {
+  Database().Sql("create function weiger_zaakcodes() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'zaakcodes geweigerd'; end $$");
+  // Rows marked WEIGER refuse every change; WEIGER-OLO refuses its OLO number.
+  Database().Sql("create trigger weiger_zaakcodes before update on tbomgvergunning for each row when "
+                 "(old.dvzaakcode = 'WEIGER' or (old.dvzaakcode = 'WEIGER-OLO' and "
+                 "new.dvlvoaanvraagnr is distinct from old.dvlvoaanvraagnr)) execute function weiger_zaakcodes()");
+  const std::string lang = kLang.substr(0, 37);
+  const struct {
+    const char* naam;
+    std::string rij;  // dvzaakcode, dvintzaakcode, dvdmszaakcode
+    std::string id;
+    std::vector<std::pair<std::string, std::string>> kenmerken;
+    bool eigenKenmerk;  // an own kenmerk naming the row
+  } gevallen[] = {
+      {"known by internal code: its DMS code", "'WEIGER', '" + lang + "RF1', null", lang + "RF1",
+       {{"CASESYS", "RF-1"}}, false},
+      {"known by DMS code: its internal code", "'WEIGER', null, 'RF-2'", lang + "RF2", {{"CASESYS", "RF-2"}}, false},
+      {"known by internal code: its OLO number after the DMS code", "'WEIGER-OLO', '" + lang + "RF3', null",
+       lang + "RF3", {{"CASESYS", "RF-3"}, {"OLO", "OLO-RF"}}, false},
+      {"own kenmerk, long identification", "'WEIGER', null, null", lang + "RF4", {}, true},
+      {"own kenmerk, short identification", "'WEIGER', null, null", "RF-5", {}, true},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.naam);
+    const std::string key = std::to_string(
+        Rij("insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
+    const std::string codes =
+        "select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " + key;
+    const std::string voor = Waarden(codes);
+    TZakLk02 bericht = Bericht(g.id);
+    bericht.Kenmerken = g.kenmerken;
+    if (g.eigenKenmerk) bericht.Kenmerken.push_back({"LUMOKOP", "x_" + key + "_W"});
+    EXPECT_EQ(Verwerk(bericht), vrFout);
+    EXPECT_EQ(
+        tekst_.rfind("Zaak in Lumo met identificatie '" + g.id + "', bijwerken zaakcodes is mislukt: ERROR:", 0), 0u)
+        << tekst_;
+    EXPECT_NE(tekst_.find("zaakcodes geweigerd"), std::string::npos) << tekst_;
+    EXPECT_EQ(tekst_.find('\n'), std::string::npos) << tekst_;
+    EXPECT_EQ(Waarden(codes), voor);
+    EXPECT_EQ(gemaakt_, "");
+  }
+  Database().Sql("drop trigger weiger_zaakcodes on tbomgvergunning");
 }
 
 TEST_F(ZaakAfhandelingTest, TheDatabaseGoingAwayMidNotificationLeavesNothingAndIsAFault) {

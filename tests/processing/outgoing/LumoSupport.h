@@ -45,11 +45,14 @@ inline std::string DocumentDu02(const std::string& identificatie) {
                   identificatie.empty() ? "" : "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>" +
                                                    identificatie + "</ZKN:identificatie></ZKN:document>");
 }
-inline const std::string kSoapFault =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
-    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault>"
-    "<faultcode>SOAP-ENV:Server</faultcode><faultstring>Zaaktype onbekend</faultstring>"
-    "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+// A SOAP 1.1 fault declared UTF-8; the fault string is given as its bytes.
+inline std::string SoapFault(const std::string& faultstring) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope "
+         "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body><SOAP-ENV:Fault>"
+         "<faultcode>SOAP-ENV:Server</faultcode><faultstring>" +
+         faultstring + "</faultstring></SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+inline const std::string kSoapFault = SoapFault("Zaaktype onbekend");
 
 inline TScript Script(int status, std::string body) { return ScriptAntwoord(status, std::move(body)); }
 

@@ -89,7 +89,7 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
     bool Methode1 = false;
     bool Lvo = false;
     std::string Versie = "3.1.6";
-    std::string Hoofd, Vrij, Vraag;  // the peers' replies
+    std::string Hoofd, Vrij, Vraag;  // the peers' replies, or geenAdres: that endpoint is not set
     std::vector<std::string> Posts;  // message element, path and SOAPAction, in order
     std::string Antwoordcode;
     int Correspondentie = 0;  // the row whose codes are checked afterwards
@@ -97,6 +97,9 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
   };
   const std::string zaakW = Document("W", "W", "1401", "<status>StatusAfgesloten</status>");
   const std::string extra = "<status>Definitief</status><inhoud>SGVsbG8=</inhoud>";
+  const std::string geenAdres = "(geen adres)";
+  const std::string dms = extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>";
+  const std::string klachtW = Document("W", "K", "601", "<status>StatusAfgesloten</status>");
   const std::vector<TGeval> gevallen = {
       // Actie W: nothing is written back.
       {"W", zaakW, false, false, "3.1.6", Bv02("Z"), "", "", {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", 0, ""},
@@ -111,14 +114,16 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        Document("W", "IT", "401", "<status>StatusAfgesloten</status>"), false, true, "3.1.6", Bv02(""), "", "",
        {"staDi01VoegStatusToe /lk02 \"urn:lvo305\""}, "Bv03", 0, ""},
       {"W, refused", zaakW, false, false, "3.1.6", Fo02(), "", "", {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", 0, ""},
+      {"W, complaint before 3.1.4: sent with its internal code", klachtW, false, false, "3.1.3", Bv02(""), "", "",
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", 0, ""},
       // Actie D outside Methode 1: the melding is the DMS code.
-      {"D", Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), false, false, "3.1.6",
-       Bv02("DOC-77"), "", "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-77 - - T"},
-      {"D, no melding", Document("D", "W", "801", extra), false, false, "3.1.6", Bv02(""), "", "",
+      {"D", Document("D", "W", "801", dms), false, false, "3.1.6", Bv02("DOC-77"), "", "",
+       {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-77 - - T"},
+      {"D, no melding", Document("D", "W", "801", dms), false, false, "3.1.6", Bv02(""), "", "",
        {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "? - - T"},
-      {"D before 3.1.4: no content mark", Document("D", "W", "801", extra), false, false, "3.1.3", Bv02("DOC-78"), "",
+      {"D before 3.1.4: no content mark", Document("D", "W", "801", dms), false, false, "3.1.3", Bv02("DOC-78"), "",
        "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-78 - - -"},
-      {"D, refused", Document("D", "W", "801", extra), false, false, "3.1.6", Fo02(), "", "",
+      {"D, refused", Document("D", "W", "801", dms), false, false, "3.1.6", Fo02(), "", "",
        {"edcLk02 /edc02 \"urn:edcLk02\""}, "Fo02", 801, "- - - -"},
       // Actie D in Methode 1: the case system names the document.
       {"D, Methode 1", Document("D", "W", "801", extra + "<intzaakcode>INT-W-1401</intzaakcode>"), true, false,
@@ -137,12 +142,26 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
       {"D, Methode 1, La01 without identificatie",
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
        DocumentDu02("GEN-D-3"), La01(""), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
+      {"D, Methode 1, short case code only, no question endpoint: no document without its case",
+       Document("D", "W", "801", dms), true, false, "3.1.6", Bv02(""), DocumentDu02("GEN-D-5"), geenAdres, {}, "Fo02",
+       801, "- - - -"},
+      {"D, Methode 1, short case code only, an answer that is no La01: no document without its case",
+       Document("D", "W", "801", dms), true, false, "3.1.6", Bv02(""), DocumentDu02("GEN-D-6"),
+       Antwoord("zakLa02", "La02"), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
       {"D, Methode 1, a short code that is not the document's case's",
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-ANDERS</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
        DocumentDu02("GEN-D-4"), La01("LANG-X"), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
       {"D, Methode 1, Du02 without identificatie", Document("D", "W", "801", extra + "<intzaakcode>I</intzaakcode>"),
        true, false, "3.1.6", Bv02(""), DocumentDu02(""), "",
        {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", 801, "- - - -"},
+      {"D, Methode 1, empty Di02 reply", Document("D", "W", "801", extra + "<intzaakcode>I</intzaakcode>"), true,
+       false, "3.1.6", Bv02(""), "", "", {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", 801,
+       "- - - -"},
+      {"D, Methode 1, Di02 reply that is not XML", Document("D", "W", "801", extra + "<intzaakcode>I</intzaakcode>"),
+       true, false, "3.1.6", Bv02(""), "<html>kapot", "", {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\""},
+       "Fo02", 801, "- - - -"},
+      {"D, Methode 1, no Di02 endpoint", Document("D", "W", "801", extra + "<intzaakcode>I</intzaakcode>"), true,
+       false, "3.1.6", Bv02(""), geenAdres, "", {}, "Fo02", 801, "- - - -"},
       {"D, Methode 1 before 3.1.4: accepted, nothing sent", Document("D", "W", "801", extra), true, false, "3.1.3",
        Bv02(""), DocumentDu02("X"), "", {}, "Bv02", 801, "- - - -"},
       // Actie B exists only in Methode 1.
@@ -152,7 +171,8 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        Bv02(""), DocumentDu02("GEN-B-803"), "",
        {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk01 /edc01 \"urn:edcLk01\""}, "Bv02", 803,
        "GEN-B-803 GEN-B-803 Is aangevraagd -"},
-      {"B, Methode 1, refused", Document("B", "W", "803"), true, false, "3.1.6", Fo02(), DocumentDu02("GEN-B-2"), "",
+      {"B, Methode 1, refused", Document("B", "W", "803", "<intzaakcode>INT-W-1401</intzaakcode>"), true, false,
+       "3.1.6", Fo02(), DocumentDu02("GEN-B-2"), "",
        {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk01 /edc01 \"urn:edcLk01\""}, "Fo02", 803,
        "- - - -"},
       {"B, Methode 1 before 3.1.4: accepted, nothing sent", Document("B", "W", "803"), true, false, "3.1.3", Bv02(""),
@@ -164,6 +184,8 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
     TLoopbackPeer vrij(Script(200, g.Vrij));
     TLoopbackPeer vraag(Script(200, g.Vraag));
     Koppeling(hoofd, vrij, vraag);
+    if (g.Vrij == geenAdres) Instelling("KoppelingDOCNAARDMS", "Ontvangstadres_VrijeBerichten", "dvstring", "null");
+    if (g.Vraag == geenAdres) Instelling("KoppelingDOCNAARDMS", "Ontvangstadres_BeantwoordVraag", "dvstring", "null");
     Modus(g.Methode1, g.Lvo);
     Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
     HerstelRijen();
@@ -212,24 +234,29 @@ TEST_F(ActieWDB, DocumentMessagesCarryTheIdentificationsOfTheirSteps) {
 }
 
 // Each of these ends in a fault answer with its reason in the log, never in
-// HTTP 500, and posts nothing.
+// HTTP 500, and posts and writes nothing.
 TEST_F(ActieWDB, BadMessagesPostNothingAndNameTheirReason) {
   TLoopbackPeer hoofd(Script(200, Bv02("X")));
   TLoopbackPeer vrij(Script(200, DocumentDu02("X")));
   TLoopbackPeer vraag(Script(200, La01("X")));
   Koppeling(hoofd, vrij, vraag);
+  HerstelRijen();
   struct TGeval {
     std::string Verzoek, Versie, Log;
   };
   const std::vector<TGeval> gevallen = {
-      {Document("W", "K", "601", "<status>StatusAfgesloten</status>"), "3.1.3",
-       "Geen bericht: een klacht heeft pas vanaf databaseversie 3.1.4 een interne zaakcode"},
+      {Document("W", "K", "603", "<status>StatusAfgesloten</status>"), "3.1.6",
+       "Geen bericht: klacht met sleutel 603 heeft geen interne zaakcode (DvIntZaakCode)"},
       {Document("W", "W", "4711", "<status>StatusAfgesloten</status>"), "3.1.6",
        "Geen bericht: geen zaak met sleutel 4711 in VwOmgVergObjStraat"},
       {Document("W", "S", "1", "<status>StatusAfgesloten</status>"), "3.1.6",
        "Geen bericht: module 5 heeft geen zaakview"},
-      {Document("D", "W", "4711"), "3.1.6", "Geen bericht: geen correspondentie met sleutel 4711 in TbCorrespondentie"},
-      {Document("D", "w", "801"), "3.1.6", "Geen bericht: module 0 heeft geen sleutelkolom in TbCorrespondentie"},
+      {Document("D", "W", "4711", "<dmszaakcode>D</dmszaakcode>"), "3.1.6",
+       "Geen bericht: geen correspondentie met sleutel 4711 in TbCorrespondentie"},
+      {Document("D", "w", "801", "<dmszaakcode>D</dmszaakcode>"), "3.1.6",
+       "Geen bericht: module 0 heeft geen sleutelkolom in TbCorrespondentie"},
+      {Document("D", "W", "801", "<dmszaakcode></dmszaakcode>"), "3.1.6",
+       "Geen bericht: geen zaakidentificatie (dmszaakcode) voor correspondentie 801"},
       {Document("B", "W", "803"), "3.1.6",
        "Een barcode wordt alleen in Methode 1 aangevraagd: geen bericht verstuurd"},
   };
@@ -245,6 +272,7 @@ TEST_F(ActieWDB, BadMessagesPostNothingAndNameTheirReason) {
   EXPECT_TRUE(hoofd.Ontvangen().empty());
   EXPECT_TRUE(vrij.Ontvangen().empty());
   EXPECT_TRUE(vraag.Ontvangen().empty());
+  EXPECT_EQ(Correspondentie(801), "- - - -");
 }
 
 TEST_F(ActieWDB, RefusedDocumentCodesAreLoggedAndTheAnswerStays) {
@@ -256,7 +284,7 @@ TEST_F(ActieWDB, RefusedDocumentCodesAreLoggedAndTheAnswerStays) {
   Wijzig("alter table tbcorrespondentie add constraint proef_weiger check (dvdmsdoccode <> 'WEIGER')",
          "alter table tbcorrespondentie drop constraint proef_weiger");
   const std::size_t mark = TTestLog::Get().Markeer();
-  EXPECT_EQ(Code(Verwerk(Document("D", "W", "801"))), "Bv02");
+  EXPECT_EQ(Code(Verwerk(Document("D", "W", "801", "<dmszaakcode>DMS-W-1401</dmszaakcode>"))), "Bv02");
   const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
   ASSERT_EQ(regels.size(), 1u);
   EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - Schrijven van DVDMSDOCCODE van correspondentie 801 mislukt: ", 0),

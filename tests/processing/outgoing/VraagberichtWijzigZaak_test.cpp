@@ -210,7 +210,7 @@ TEST_F(WijzigZaakTest, NoMessageWithoutItsRows) {
       {"inspection key without a row", TComposer::Inspectie, 14, 1401, 9998, -1, true, "inspectie met sleutel 9998"},
       {"complaint without its case", TComposer::Klacht, 0, -1, -1, 601, true, "zaakview"},
       {"complaint key without a row", TComposer::Klacht, 4, 441, -1, 9997, true, "klacht met sleutel 9997"},
-      {"complaint on a database before 3.1.4", TComposer::Klacht, 4, 441, -1, 601, false, "3.1.4"},
+      {"complaint without its internal code", TComposer::Klacht, 4, 441, -1, 603, true, "interne zaakcode"},
   };
   for (const Geval& g : gevallen) {
     SCOPED_TRACE(g.wat);

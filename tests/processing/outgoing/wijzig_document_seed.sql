@@ -74,14 +74,16 @@ insert into tbmilvergunningen (dnkey, dnkeymilinrichtingen, dvvergnummer, dvdmsc
                                ddbesluitdatum, dvaardbesluit, dvcodeaardbesluit) values
   (721, 711, 'MV-0721', 'DMS-MV-721', 'INT-MV-721', '2024-07-31', '2024-02-15', 'verleend', 'VERL');
 
--- an inspection of the module 14 case, and a complaint about the module 4 case
+-- an inspection of the module 14 case, and complaints about the module 4 case (603 without
+-- its internal code)
 insert into tbinspecties (dnkey, dnkeyomgvergunningen, dvdmszaakcode, dvintzaakcode, ddrappel, ddcontrole) values
   (401, 1401, 'DMS-IT-401', 'INT-IT-401', '2023-11-20', '2024-03-01'),
   (402, 1401, 'DMS-IT-402', null, null, null);
 insert into tbklachten (dnkey, dnkeyhorecavergunningen, dvintzaakcode, dvdmszaakcode, ddafgerond, dddatumklacht,
                         dnkeyklachtafrond) values
   (601, 441, 'INT-KL-601', 'DMS-KL-601', '2024-03-04', '2023-03-10', 71),
-  (602, 441, 'INT-KL-602', 'DMS-KL-602', null, null, null);
+  (602, 441, 'INT-KL-602', 'DMS-KL-602', null, null, null),
+  (603, 441, null, 'DMS-KL-603', null, null, null);
 
 insert into tbmedewerkers (dvcode, dvomschrijving, dvvoorletters, dvtussenvoegsel) values
   ('JJA', 'Jansen', 'J.J.', 'van'),

@@ -1,0 +1,46 @@
+#include "OnleesbareInvoer.h"
+
+#include "Rtl.h"
+
+namespace {
+
+std::string OpPositie(const char* wat, std::size_t positie) {
+  return std::string("het bericht bevat ") + wat + " op positie " + std::to_string(positie);
+}
+
+// "<?xml" followed by a blank or by "?": the XML declaration itself, not a
+// processing instruction whose name begins with "xml".
+bool IsXmlDeclaratie(std::string_view tag) {
+  if (!AnsiStartsText("<?xml", tag)) return false;
+  return tag.size() > 5 && (static_cast<unsigned char>(tag[5]) <= 32 || tag[5] == '?');
+}
+
+}  // namespace
+
+std::string ZoekNulByte(std::string_view tekst) {
+  const std::size_t positie = tekst.find('\0');
+  return positie == std::string_view::npos ? std::string() : OpPositie("een nul-byte", positie);
+}
+
+std::string ZoekOnleesbareOpmaak(std::string_view tekst) {
+  // A tag runs from "<" to the next ">", whatever stands between, and a
+  // comment ends at its first ">": as the reader cuts them.
+  bool eerste = true;
+  std::size_t positie = 0;
+  while ((positie = tekst.find('<', positie)) != std::string_view::npos) {
+    const std::size_t einde = tekst.find('>', positie);
+    const std::string_view tag =
+        tekst.substr(positie, einde == std::string_view::npos ? std::string_view::npos : einde + 1 - positie);
+    if (tag.starts_with("<?")) {
+      if (!eerste || !IsXmlDeclaratie(tag)) return OpPositie("een verwerkingsinstructie", positie);
+    } else if (tag.starts_with("<!") && !tag.starts_with("<!--")) {
+      if (AnsiStartsText("<![CDATA[", tag)) return OpPositie("een CDATA-sectie", positie);
+      if (AnsiStartsText("<!DOCTYPE", tag)) return OpPositie("een documenttypedeclaratie", positie);
+      return OpPositie("een declaratie", positie);
+    }
+    if (einde == std::string_view::npos) break;
+    eerste = false;
+    positie = einde + 1;
+  }
+  return {};
+}

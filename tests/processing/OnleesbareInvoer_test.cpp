@@ -1,0 +1,126 @@
+// Hostile notifications through the worker, against the test cluster loaded
+// with the demonstration settings: a body that the reader cannot take whole,
+// or a case that could never be recognised again, is answered with a fault,
+// its reason in the log, and leaves every table as it was, so that the case
+// system keeps it and nothing is lost behind an acceptance.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "DemoInstellingen.h"
+#include "VerwerkSynchroneKennisgevingWorker.h"
+#include "WorkerSupport.h"
+#include "folders/MappenBeheer.h"
+#include "inbound/Meldingen.h"
+
+namespace {
+
+const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
+
+// The text with the first occurrence of a part replaced; the part must be there.
+std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
+  const std::size_t plaats = tekst.find(oud);
+  EXPECT_NE(plaats, std::string::npos) << oud;
+  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
+  return tekst;
+}
+
+class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    LaadDemoInstellingen(Database());
+    Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
+    mappen_ = new TempFolder();
+    ::setenv(CaseFolderRootVariable, mappen_->Path().c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    ::unsetenv(CaseFolderRootVariable);
+    delete mappen_;
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  void SetUp() override {
+    exe_.Module(EigenModuleNaam());
+    exe_.SchrijfIni({EigenModuleNaam()}, &Database(),
+                    {"MapOloZaakBenBezig=" + bezig_.Path(), "MapSaveBericht=" + berichten_.Path()});
+    houder_ = exe_.Houder();
+  }
+
+  std::string Verwerk(const std::string& verzoek) {
+    TVerwerkSynchroneKennisgevingWorker worker(TWorkerOmgeving{houder_.get(), &kKlok, {}});
+    worker.Initialiseer("TVerwerkSynchroneKennisgevingWorker");
+    EXPECT_EQ(worker.Status(), wsGeenFout);
+    return worker.Execute(verzoek);
+  }
+
+  // Every row of the tables a notification can write, as text.
+  static std::string Inhoud() {
+    std::string inhoud;
+    for (const char* tabel :
+         {"tbomgvergunning", "tbmilvergunningen", "tbovvergunningen", "tbklachten", "tbmilinrichtingen",
+          "tbcontactadressen", "tbomgvergcontactennn", "tbinbehandelingbij", "tbtermijnbewstappen", "tbchkitwerk",
+          "tbvrijevelden", "tbcorrespondentie"}) {
+      inhoud += std::string(tabel) + ":\n" +
+                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1") + "\n";
+    }
+    return inhoud;
+  }
+
+  inline static TempFolder* mappen_ = nullptr;
+  TExeMap exe_;
+  TempFolder bezig_;
+  TempFolder berichten_;
+  std::unique_ptr<TConfiguratieHouder> houder_;
+};
+
+TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
+  // A stored document whose link and barcode must survive.
+  Database().Sql("insert into tbcorrespondentie (dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
+                 "values ('DOC-7', 'https://zaak.example/doc/7', 'BC-7')");
+  const std::string voorbeeld = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
+  const std::string identificatie = "0599CASESYSZ2024000000000000000000000042";
+  // The sample as a case of its own (the rows must not find each other's
+  // case known), with one part replaced.
+  const auto vergunning = [&](const char* nummer, const std::string& oud, const std::string& nieuw) {
+    return Vervang(Vervang(voorbeeld, identificatie, identificatie.substr(0, 38) + nummer), oud, nieuw);
+  };
+  const std::string omschrijving = "Verbouwen woning en plaatsen dakkapel";
+  TEdcLk02 document;
+  document.Identificatie = std::string("DOC-7\0-OTHER-DOCUMENT", 21);
+  document.Link = "https://zaak.example/doc/other";
+  document.Extra = {{"barcode", "BC-OTHER"}};
+
+  const struct {
+    const char* Naam;
+    std::string Verzoek;
+    std::string Reden;  // the start of the reason in the log line
+  } gevallen[] = {
+      {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
+      {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
+      {"CdataSectie", vergunning("02", omschrijving, "<![CDATA[Verbouwen <woning>]]>"),
+       "het bericht bevat een CDATA-sectie"},
+      {"Documenttypedeclaratie",
+       vergunning("03", "<ZKN:omschrijving>", "<!DOCTYPE omschrijving><ZKN:omschrijving>"),
+       "het bericht bevat een documenttypedeclaratie"},
+      {"Verwerkingsinstructie", vergunning("04", "<ZKN:omschrijving>", "<?opmaak vet?><ZKN:omschrijving>"),
+       "het bericht bevat een verwerkingsinstructie"},
+      {"LegeIdentificatie", Vervang(voorbeeld, identificatie, ""), "de zaak heeft geen identificatie"},
+      {"IdentificatieVan41Tekens", Vervang(voorbeeld, identificatie, identificatie + "3"),
+       "de identificatie van de zaak is langer dan 40 tekens"},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.Naam);
+    const std::string voor = Inhoud();
+    const std::size_t mark = TTestLog::Get().Markeer();
+    const std::string antwoord = Verwerk(g.Verzoek);
+    EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos) << antwoord;
+    EXPECT_EQ(Inhoud(), voor);
+    bool gelogd = false;
+    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
+      gelogd = gelogd || regel.rfind("TVerwerkSynchroneKennisgevingWorker - Foute invoer: " + g.Reden, 0) == 0;
+    }
+    EXPECT_TRUE(gelogd) << g.Reden;
+  }
+}
+
+}  // namespace
