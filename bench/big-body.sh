@@ -6,20 +6,27 @@
 # peak resident size of tavaserver for each, the burst's answers by HTTP
 # status (000: no answer), and the resident size at start, right after the
 # burst and 10 seconds later. The goals: every post answered, the peak at
-# most 2 GiB, and back within 64 MB of the start.
-# Usage: bench/big-body.sh [BUILD_DIR] [MEGABYTES] [CLIENTS]
+# most 2 GiB, and back within 64 MB of the start. The text is one line (which
+# the reader refuses once it passes its buffer, after reading it), or lines
+# of LINE characters (which it reads whole into the tree).
+# Usage: bench/big-body.sh [BUILD_DIR] [MEGABYTES] [CLIENTS] [LINE]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 megabytes=${2:-5}
 clients=${3:-32}
+line=${4:-0}
 source "$top/bench/served.sh"
 served_start "$build"
 
 body="$work/body.xml"
 {
   printf '<?xml version="1.0" encoding="ISO-8859-1"?><bericht><document><actie>X</actie><tekst>'
-  head -c $((megabytes * 1024 * 1024)) /dev/zero | tr '\0' 'x'
+  if [ "$line" -gt 0 ]; then
+    head -c $((megabytes * 1024 * 1024)) /dev/zero | tr '\0' 'x' | fold -w "$line"
+  else
+    head -c $((megabytes * 1024 * 1024)) /dev/zero | tr '\0' 'x'
+  fi
   printf '</tekst></document></bericht>'
 } > "$body"
 post() { curl -s -o "$1" -w "%{$2}\n" -H 'Content-Type: text/xml' --data-binary @"$body" "$url"; }
@@ -46,7 +53,7 @@ later_rss=$(status VmRSS)
 answered=$(grep -l "<stuf:berichtcode>Fo02</stuf:berichtcode>" "$work"/burst-*.out 2>/dev/null | wc -l)
 statuses=$(cat "$work"/burst-*.status | sort | uniq -c | awk '{printf "%s%s x %s", (NR > 1 ? ", " : ""), $2, $1}')
 
-echo "${megabytes} MB bodies through tavaserver (real module, database, log off)"
+echo "${megabytes} MB bodies through tavaserver (real module, database, log off; $([ "$line" -gt 0 ] && echo "lines of $line" || echo "one line"))"
 echo "  one post (median of 3):        ${single_s} s, peak resident ${single_peak} MB (start ${start_rss} MB)"
 echo "  $clients posts at once:           ${burst_s} s, $answered answered with Fo02, peak resident ${burst_peak} MB (goal at most 2048)"
 echo "  answers by HTTP status:        $statuses"
