@@ -252,19 +252,36 @@ TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer
       // The call ends within it: the next body is served after its wait.
       {"slow:300", 200, Fnv(next)},
   };
-  for (const auto& row : rows) {
-    std::string held = row.slow;
+  const std::string expectContinue = "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
+                                     std::to_string(most) + "\r\n\r\n";
+  auto holdRoom = [&](HttpClient& holder, const char* slow) {
+    std::string held = slow;
     held.resize(most, ' ');
-    HttpClient holder(bounded.Port());
-    holder.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
-                   std::to_string(held.size()) + "\r\n\r\n");
+    holder.SendRaw(expectContinue);
     ASSERT_EQ(holder.Read().Status, 100);  // its room is taken
     holder.SendRaw(held);
+  };
+  for (const auto& row : rows) {
+    HttpClient holder(bounded.Port());
+    holdRoom(holder, row.slow);
     const HttpAnswer answer = HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", next);
     EXPECT_EQ(answer.Status, row.status) << row.slow;
     EXPECT_EQ(answer.Body, row.body) << row.slow;
     EXPECT_EQ(answer.RetryAfter, row.status == 503 ? "5" : "") << row.slow;
     EXPECT_EQ(holder.Read().Body, "ok") << row.slow;
+  }
+  {
+    // The wait does not count towards the body's time: sent 1 s after its
+    // room came, 2.5 s after its header, the body is still in time.
+    HttpClient holder(bounded.Port());
+    holdRoom(holder, "slow:1500");
+    HttpClient waiter(bounded.Port());
+    waiter.SendRaw(expectContinue);
+    EXPECT_EQ(waiter.Read().Status, 100);  // when the holder's call has ended
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    waiter.SendRaw(next);
+    EXPECT_EQ(waiter.Read().Body, Fnv(next));
+    EXPECT_EQ(holder.Read().Body, "ok");
   }
 
   // Many bodies at once, of known and of unknown length: each is served, or
