@@ -16,11 +16,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "Instellingen.h"
 #include "LoopbackPeer.h"
-#include "TestDatabase.h"
-#include "outgoing/ComposerSeed.h"
 #include "ServerProcess.h"
 #include "TavaIni.h"
+#include "TestDatabase.h"
+#include "messages/ComposerSeed.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ int main(int argc, char** argv) {
       "<stuurgegevens><berichtcode>Bv02</berichtcode></stuurgegevens><melding>ZK-1</melding></Bv02Bericht>"
       "</soapenv:Body></soapenv:Envelope>";
   gPeer = std::make_unique<TLoopbackPeer>(script);
-  gDatabase->Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('Koppeling ZAAK', "
-                 "'Ontvangstadres', '" + gPeer->Url() + "'), ('Koppeling ZAAK', 'HTTPSoapAction_zakLk02', 'urn:zakLk02')");
+  ZetZaakSysteemAdres(*gDatabase, gPeer->Url());
 
   gServer.Start({}, [](const std::string& dir) {
     TTavaIni ini = TTavaIni::EenModule(gDatabase->WebService(), {"Level=0"});

@@ -26,12 +26,12 @@
 #include "TestDatabase.h"
 #include "VerstuurBericht.h"
 #include "inbound/AanvraagTag.h"
-#include "outgoing/ComposerSeed.h"
+#include "messages/ComposerSeed.h"
+#include "messages/WijzigingSupport.h"
 #include "outgoing/VraagberichtDocument.h"
 #include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtNieuweZaak.h"
 #include "outgoing/VraagberichtWijzigZaak.h"
-#include "outgoing/WijzigingSupport.h"
 
 namespace {
 

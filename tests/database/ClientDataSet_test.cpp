@@ -54,8 +54,9 @@ TEST_P(WriteBackTest, InsertWritesOnlyTheGivenColumnsAndLearnsTheKey) {
 
   const std::string where = " from tbinitialisatie where dvsectie = '" + Section() + " insert'";
   EXPECT_EQ(One("select count(*)" + where), "1");
-  EXPECT_EQ(One("select dvitem || '|' || dvstring || '|' || dddatum || '|' || dfnumber2" + where),
-            "Versienummer|1.0.0|2025-03-04 05:06:07.89|0.1");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      One("select dvitem || '|' || dvstring || '|' || dddatum || '|' || dfnumber2" + where),
+                      "Versienummer|1.0.0|2025-03-04 05:06:07.89|0.1");
   EXPECT_EQ(One("select coalesce(d1logic, dvinfo, dfnumber1::text, '<none>')" + where), "<none>");
   const int key = std::stoi(One("select dnkey" + where));
   EXPECT_EQ(m.Session.LastInsertKey("TbInitialisatie"), key);
@@ -89,10 +90,14 @@ TEST_P(WriteBackTest, UpdateSetsChangedColumnsAndFindsTheRowByAllOldValues) {
   EXPECT_TRUE(m.Log.Lines.empty()) << m.Log.Lines.front().Text;
 
   const std::string where = " from tbinitialisatie where dvsectie = '" + section + "'";
-  EXPECT_EQ(One("select dvstring || '|' || coalesce(d1logic, 'null') || '|' || dfnumber1 || '|' || dfnumber2 || '|' || "
-                "dddatum" + where + " and dvitem = 'A'"),
-            "new|null|0.30000000000000004|1.5e-45|2024-02-29 23:59:59.999");
-  EXPECT_EQ(One("select dvinfo || '|' || dvstring" + where + " and dvitem = 'B'"), "now set|other");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      One("select dvstring || '|' || coalesce(d1logic, 'null') || '|' || dfnumber1 || '|' || dfnumber2 || '|' || "
+          "dddatum" +
+          where + " and dvitem = 'A'"),
+      "new|null|0.30000000000000004|1.5e-45|2024-02-29 23:59:59.999");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, One("select dvinfo || '|' || dvstring" + where + " and dvitem = 'B'"),
+                      "now set|other");
 }
 
 TEST_P(WriteBackTest, FailedWriteBackIsLoggedAndTheNextPostStillWrites) {
@@ -137,8 +142,9 @@ TEST_P(WriteBackTest, DeleteRemovesExactlyThatRow) {
   EXPECT_TRUE(m.Log.Lines.empty());
   EXPECT_EQ(ds->RecordCount(), 1);
   EXPECT_EQ(ds->FieldByName("dvstring").AsString(), "x");
-  EXPECT_EQ(One("select count(*) || '|' || min(dvstring) from tbinitialisatie where dvsectie = '" + section + "'"),
-            "1|x");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      One("select count(*) || '|' || min(dvstring) from tbinitialisatie where dvsectie = '" + section + "'"), "1|x");
 }
 
 TEST_P(WriteBackTest, AnyTextRoundTripsExactlyAndNulIsRefused) {

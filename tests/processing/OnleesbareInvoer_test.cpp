@@ -4,13 +4,12 @@
 // its reason in the log, and leaves every table as it was, so that the case
 // system keeps it and nothing is lost behind an acceptance.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "DemoInstellingen.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WorkerSupport.h"
-#include "folders/MappenBeheer.h"
-#include "inbound/Meldingen.h"
+#include "ZaakMappen.h"
+#include "messages/Meldingen.h"
 
 namespace {
 
@@ -30,11 +29,9 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
     TDatabaseSuite::SetUpTestSuite();
     LaadDemoInstellingen(Database());
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
-    mappen_ = new TempFolder();
-    ::setenv(CaseFolderRootVariable, mappen_->Path().c_str(), 1);
+    mappen_ = new TZaakMappenWortel();
   }
   static void TearDownTestSuite() {
-    ::unsetenv(CaseFolderRootVariable);
     delete mappen_;
     TDatabaseSuite::TearDownTestSuite();
   }
@@ -61,12 +58,12 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
           "tbcontactadressen", "tbomgvergcontactennn", "tbinbehandelingbij", "tbtermijnbewstappen", "tbchkitwerk",
           "tbvrijevelden", "tbcorrespondentie"}) {
       inhoud += std::string(tabel) + ":\n" +
-                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1") + "\n";
+                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1").Tekst + "\n";
     }
     return inhoud;
   }
 
-  inline static TempFolder* mappen_ = nullptr;
+  inline static TZaakMappenWortel* mappen_ = nullptr;
   TExeMap exe_;
   TempFolder bezig_;
   TempFolder berichten_;

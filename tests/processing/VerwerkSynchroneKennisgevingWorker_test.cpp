@@ -9,8 +9,10 @@
 #include <set>
 
 #include "DataModule.h"
+#include "Instellingen.h"
 #include "KoppelingWebservice.h"
 #include "RequestContext.h"
+#include "SqlText.h"
 #include "StufNamespaces.h"
 #include "WorkerSupport.h"
 
@@ -136,8 +138,8 @@ class WorkerTest : public TDatabaseSuite<WorkerTest> {
 
   static void Instelling(const std::string& sectie, const std::string& item, const std::string& tekst,
                          const std::string& logisch = "T") {
-    Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring, d1logic) values ('" + sectie + "', '" +
-                   item + "', '" + tekst + "', '" + logisch + "')");
+    ZetInstellingTekst(Database(), sectie, item, tekst);
+    ZetInstelling(Database(), sectie, item, "d1logic", QuoteSqlText(logisch));
   }
 
   std::unique_ptr<TVerwerkSynchroneKennisgevingWorker> Worker(TBerichtVerwerkers verwerkers = StandaardBerichtVerwerkers()) {

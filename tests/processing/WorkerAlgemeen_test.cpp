@@ -14,15 +14,9 @@ namespace {
 
 class WorkerAlgemeenTest : public TDatabaseSuite<WorkerAlgemeenTest> {
  protected:
-  static std::string Rij(const std::string& kolommen) {
-    const TDbResult r = Database().Sql("select " + kolommen +
-                                       " from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER' order by dnkey");
-    std::string tekst;
-    for (const auto& rij : r.Rows) {
-      for (const auto& waarde : rij) tekst += (waarde.Null ? "NULL" : waarde.Text) + "|";
-      tekst += "\n";
-    }
-    return tekst;
+  static TRijen Rij(const std::string& kolommen) {
+    return Database().Waarden(
+        "select " + kolommen + " from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER' order by dnkey", "\n");
   }
   static std::string Aantal() {
     return Database().Sql("select count(*) from tbinitialisatie where upper(dvitem) = 'VERSIENUMMER'").Rows[0][0].Text;
@@ -116,8 +110,8 @@ TEST_F(WorkerAlgemeenTest, VersionRowIsInsertedThenUpdated) {
     EXPECT_EQ(worker.DllVersie(), ModuleVersie());
     worker.RegistreerVersie("Koppeling ZAAK");
   }
-  EXPECT_EQ(Rij("dvsectie, dvitem, dvstring, dddatum::text, dvinfo"),
-            "Koppeling ZAAK|Versienummer|" + ModuleVersie() + "|2024-03-02 00:00:00|14:03:05|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dvsectie, dvitem, dvstring, dddatum::text, dvinfo"),
+                      "Koppeling ZAAK|Versienummer|" + ModuleVersie() + "|2024-03-02 00:00:00|14:03:05|\n");
 
   // An existing row keeps its section and item as written.
   Database().Sql("update tbinitialisatie set dvsectie = 'KOPPELING zaak', dvitem = 'VersieNummer' "
@@ -130,8 +124,8 @@ TEST_F(WorkerAlgemeenTest, VersionRowIsInsertedThenUpdated) {
     EXPECT_EQ(worker.DllVersie(), "");
     worker.RegistreerVersie("Koppeling ZAAK");
   }
-  const std::string rij = Rij("dvsectie, dvitem, coalesce(dvstring, ''), dddatum::text, dvinfo");
-  EXPECT_EQ(rij, "KOPPELING zaak|VersieNummer||2024-12-31 00:00:00|23:59:58|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dvsectie, dvitem, coalesce(dvstring, ''), dddatum::text, dvinfo"),
+                      "KOPPELING zaak|VersieNummer||2024-12-31 00:00:00|23:59:58|\n");
 }
 
 TEST(WorkerAlgemeenFunctiesTest, ErrorNumberOfEachStatus) {

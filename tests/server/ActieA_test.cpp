@@ -3,11 +3,12 @@
 // case system, the returned case code in the case row, the Bv02 back.
 #include <gtest/gtest.h>
 
+#include "Instellingen.h"
 #include "LoopbackPeer.h"
 #include "ServerProcess.h"
 #include "TavaIni.h"
 #include "TestDatabase.h"
-#include "../processing/outgoing/ComposerSeed.h"
+#include "messages/ComposerSeed.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
     return script;
   }());
   composer_test::SqlScript(Database(), composer_test::kSeed);
-  Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values "
-                 "('Koppeling ZAAK', 'Ontvangstadres', '" + peer.Url("http", "/zaaksysteem") + "'), "
-                 "('Koppeling ZAAK', 'HTTPSoapAction_zakLk02', 'urn:zakLk02')");
+  ZetZaakSysteemAdres(Database(), peer.Url("http", "/zaaksysteem"));
 
   TInstalledServer server;
   server.Start({"log"}, [](const std::string& dir) {

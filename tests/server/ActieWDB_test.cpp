@@ -3,12 +3,14 @@
 // play the case system, the codes in the correspondence rows, the answer back.
 #include <gtest/gtest.h>
 
+#include "Instellingen.h"
 #include "LoopbackPeer.h"
 #include "ServerProcess.h"
 #include "TavaIni.h"
 #include "TestDatabase.h"
-#include "../processing/outgoing/LumoSupport.h"
-#include "../processing/outgoing/WijzigingSupport.h"
+#include "messages/ComposerSeed.h"
+#include "messages/LumoBerichten.h"
+#include "messages/WijzigingSupport.h"
 
 namespace {
 
@@ -24,8 +26,7 @@ class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
     // The case section outside Methode 1, the document section in Methode 1
     // (the barcode request exists only there).
     const auto zet = [](const std::string& sectie, const std::string& item, const std::string& waarde) {
-      Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('" + sectie + "', '" + item +
-                     "', '" + waarde + "')");
+      ZetInstellingTekst(Database(), sectie, item, waarde);
     };
     zet("Koppeling ZAAK", "Ontvangstadres", hoofd_->Url("http", "/lk02"));
     zet("Koppeling ZAAK", "HTTPSoapAction_zakLk02", "urn:zakLk02");
@@ -35,8 +36,7 @@ class ActieWDBServer : public TDatabaseSuite<ActieWDBServer> {
     zet("KoppelingDOCNAARDMS", "HTTPSoapAction_edcLk02", "urn:edcLk02");
     zet("KoppelingDOCNAARDMS", "HTTPSoapAction_edcLk01", "urn:edcLk01");
     zet("KoppelingDOCNAARDMS", "HTTPSoapAction_genereerDocumentIdentificatie_Di02", "urn:Di02");
-    Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, dfnumber1) values ('KoppelingDOCNAARDMS', "
-                   "'Methode', 1)");
+    ZetInstelling(Database(), "KoppelingDOCNAARDMS", "Methode", "dfnumber1", "1");
 
     server_.Start({"log"}, [](const std::string& dir) {
       TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "log/tava.log"}).Schrijf(dir);

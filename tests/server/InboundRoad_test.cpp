@@ -7,10 +7,10 @@
 
 #include <regex>
 
-#include "Meldingen.h"
 #include "ServerProcess.h"
 #include "TavaIni.h"
 #include "TestDatabase.h"
+#include "messages/Meldingen.h"
 
 namespace {
 
@@ -45,16 +45,14 @@ class InboundRoadTest : public TDatabaseSuite<InboundRoadTest> {
     return std::to_string(answer.Status) + " " + (code.empty() ? "" : code[1].str()) + " " +
            (cross.empty() ? "" : cross[1].str());
   }
-  static std::string Rij(const std::string& sql) { return Database().Waarden(sql); }
-  static int Sleutel(const std::string& insert) {
-    return std::stoi(Database().Sql(insert + " returning dnkey").Rows[0][0].Text);
-  }
+  static TRijen Rij(const std::string& sql) { return Database().Waarden(sql); }
 
   static inline TInstalledServer server_;
 };
 
 TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
-  const int key = Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" + kLang + "')");
+  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values ('W2024-001', '" +
+                                     kLang + "')");
   TZakLk02 bericht;
   bericht.Referentie = "ZS-KNOWN-1";
   bericht.Identificatie = kLang;
@@ -64,46 +62,50 @@ TEST_F(InboundRoadTest, AKnownCaseGetsItsCodesAndIsAcceptedOnce) {
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
   const std::string sql = "select dvzaakcode, dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning "
                           "where dnkey = " + std::to_string(key);
-  EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
   // Sent again: known, nothing changes.
   bericht.Kenmerken = {{"CASESYS", "z-2024-0042"}, {"OLO", "7654321"}};
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-KNOWN-1");
-  EXPECT_EQ(Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(sql), "W2024-001|" + kLang + "|Z-2024-0042|1234567|");
   EXPECT_FALSE(std::filesystem::exists(server_.Dir() + "BezigMetZaak.txt"));
 }
 
 TEST_F(InboundRoadTest, OwnKenmerkAndDocumentNotification) {
-  const int key = Sleutel("insert into tbomgvergunning (dvzaakcode) values ('W2024-002')");
+  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('W2024-002')");
   TZakLk02 bericht;
   bericht.Referentie = "ZS-OWN";
   bericht.Identificatie = "Z-2024-0077";
   bericht.Kenmerken = {{"LUMOKOP", "LUMOKOP_" + std::to_string(key) + "_w"}};
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Bv02 ZS-OWN");
-  EXPECT_EQ(Rij("select dvintzaakcode, dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
-            "<null>|Z-2024-0077|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("select dvintzaakcode, dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+      "<null>|Z-2024-0077|");
 
-  const int document = Sleutel("insert into tbcorrespondentie (dvintdoccode) values ('" + kLang + "')");
+  const int document = Database().Sleutel("insert into tbcorrespondentie (dvintdoccode) values ('" + kLang + "')");
   TEdcLk02 edc;
   edc.Referentie = "ZS-DOC";
   edc.Identificatie = kLang;
   edc.Link = "https://zaken.example/d/9";
   edc.Extra = {{"documentkenmerk", "DOC-9"}, {"barcode", "BC-9"}};
   EXPECT_EQ(Antwoord(Post(edc.Xml())), "200 Bv02 ZS-DOC");
-  EXPECT_EQ(Rij("select dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie where dnkey = " +
-                std::to_string(document)),
-            kLang + "|DOC-9|https://zaken.example/d/9|BC-9|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("select dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie where dnkey = " +
+          std::to_string(document)),
+      kLang + "|DOC-9|https://zaken.example/d/9|BC-9|");
   edc.Identificatie = kLang + "X";
   EXPECT_EQ(Antwoord(Post(edc.Xml())), "200 Fo02 ZS-DOC");
 }
 
 TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   const std::string telling = "select count(*) from tbomgvergunning";
-  const std::string voor = Rij(telling);
+  const std::string voor = Rij(telling).Tekst;
   TZakLk02 bericht;
   bericht.Referentie = "ZS-NEW";
   bericht.Identificatie = "Z-NIEUW-1";
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
-  EXPECT_EQ(Rij(telling), voor);
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(telling), voor);
   EXPECT_NE(ReadFile(server_.Dir() + "tava.log")
                 .find("Zaak in Lumo met identificatie 'Z-NIEUW-1', perceeladres niet gevonden "),
             std::string::npos);
@@ -112,7 +114,7 @@ TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   bericht.Omschrijving = std::string(5000, 'o');
   bericht.Zaaktype = "' or ''='";
   EXPECT_EQ(Antwoord(Post(bericht.Xml())), "200 Fo02 ZS-NEW");
-  EXPECT_EQ(Rij(telling), voor);
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(telling), voor);
 }
 
 }  // namespace

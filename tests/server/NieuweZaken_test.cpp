@@ -67,7 +67,8 @@ TEST_F(NieuweZakenTest, EverySampleStoresItsCaseAndAReplayStoresNothingMore) {
       EXPECT_NE(answer.Body.find(std::string("<stuf:crossRefnummer>") + g.referentie + "</stuf:crossRefnummer>"),
                 std::string::npos)
           << g.sample;
-      EXPECT_EQ(Database().Waarden(g.sql), g.verwacht) << g.sample << (keer == 0 ? "" : " (replay)");
+      EXPECT_PRED_FORMAT2(GelijkeRijen, Database().Waarden(g.sql), g.verwacht)
+          << g.sample << (keer == 0 ? "" : " (replay)");
     }
   }
   // The folders lie under the default root beside tavaserver.

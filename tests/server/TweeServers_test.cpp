@@ -74,15 +74,18 @@ TEST_F(TweeServersTest, TheSameNewCaseAtOnceToTwoServersIsStoredOnce) {
   }
 
   // One permit, with one handler and one link per contact.
-  EXPECT_EQ(Database().Waarden("select count(*) from tbomgvergunning"), "1|");
-  EXPECT_EQ(Database().Waarden("select count(*) from tbomgvergunning where dvintzaakcode = '" + identificatie + "'"),
-            "1|");
-  EXPECT_EQ(Database().Waarden("select count(*) from tbinbehandelingbij"), "1|");
-  EXPECT_EQ(Database().Waarden("select count(*) - count(distinct (dnkeyomgvergunningen, dnkeycontactadressen, "
-                               "dvcodeadressoort)) from tbomgvergcontactennn"),
-            "0|");
-  EXPECT_EQ(Database().Waarden("select count(*) from tbomgvergcontactennn"), "2|");
-  EXPECT_EQ(Database().Waarden("select count(*) from tbtermijnbewstappen"), "3|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Database().Waarden("select count(*) from tbomgvergunning"), "1|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Database().Waarden("select count(*) from tbomgvergunning where dvintzaakcode = '" + identificatie + "'"), "1|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Database().Waarden("select count(*) from tbinbehandelingbij"), "1|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Database().Waarden("select count(*) - count(distinct (dnkeyomgvergunningen, dnkeycontactadressen, "
+                         "dvcodeadressoort)) from tbomgvergcontactennn"),
+      "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Database().Waarden("select count(*) from tbomgvergcontactennn"), "2|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Database().Waarden("select count(*) from tbtermijnbewstappen"), "3|");
   // The marker is gone once the last of them is done.
   EXPECT_FALSE(std::filesystem::exists(server_.Dir() + "bezig/BezigMetZaak.txt"));
 }

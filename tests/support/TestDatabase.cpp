@@ -159,13 +159,20 @@ TDbResult TTestDatabase::Sql(const std::string& sql) const {
   return admin_->Run(sql, {});
 }
 
-std::string TTestDatabase::Waarden(const std::string& sql) const {
+TRijen TTestDatabase::Waarden(const std::string& sql, const std::string& rijEinde) const {
   const TDbResult r = Sql(sql);
-  std::string tekst;
+  TRijen rijen;
+  rijen.RijEinde = rijEinde;
+  for (const TDbColumn& kolom : r.Columns) rijen.Kolommen.push_back(kolom.Name);
   for (const auto& rij : r.Rows) {
-    for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+    for (const TDbValue& v : rij) rijen.Tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
+    rijen.Tekst += rijEinde;
   }
-  return tekst;
+  return rijen;
+}
+
+int TTestDatabase::Sleutel(const std::string& insert) const {
+  return std::stoi(Sql(insert + " returning dnkey").Rows.at(0).at(0).Text);
 }
 
 std::unique_ptr<TFrmDataModule> VerbondenDataModule(const TTestDatabase& database) {

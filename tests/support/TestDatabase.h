@@ -14,6 +14,7 @@
 #include "DataSet.h"
 #include "DbConnection.h"
 #include "LoopbackListener.h"
+#include "Rijen.h"
 
 struct TTestCluster {
   std::string SocketDir;
@@ -54,8 +55,11 @@ class TTestDatabase {
   // Runs statements on a connection of its own; raises on failure.
   TDbResult Sql(const std::string& sql) const;
   // The rows of a statement as one text: every value followed by "|", NULL
-  // written "<null>", the rows one after the other.
-  std::string Waarden(const std::string& sql) const;
+  // written "<null>", every row followed by the row end; with the names of
+  // the columns (compare it with GelijkeRijen).
+  TRijen Waarden(const std::string& sql, const std::string& rijEinde = "") const;
+  // Runs an insert of one row and gives the key the database assigned it.
+  int Sleutel(const std::string& insert) const;
 
  private:
   std::string name_;

@@ -119,17 +119,20 @@ TEST_F(ProceduresTest, TwoProceduresOfANewCaseAreCopiedSplicedAndRecalculated) {
       "2002|102|2024-05-27 00:00|-|-|N|2003|2003|1.00|Ma|1.00|Ma|FF|T|F|-",
       "2003|102|2024-06-27 00:00|-|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
   };
-  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 1), verwacht);
-  EXPECT_EQ(Rijen("select dvtermijnomschrijving, dlomsaanpasbaar, dvcodevoorwie from tbtermijnbewstappen "
-                  "where dnkeyomgvergunningen = 1 and dnvolgnr = 1001"),
-            std::vector<std::string>{"item 1|T|JB"});
-  EXPECT_EQ(Fataal("tbomgvergunning", 1), "2024-04-26 00:00|-");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Stappen("dnkeyomgvergunningen", 1), verwacht);
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rijen("select dvtermijnomschrijving, dlomsaanpasbaar, dvcodevoorwie from tbtermijnbewstappen "
+                            "where dnkeyomgvergunningen = 1 and dnvolgnr = 1001"),
+                      std::vector<std::string>{"item 1|T|JB"});
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Fataal("tbomgvergunning", 1), "2024-04-26 00:00|-");
 
-  EXPECT_EQ(Rijen("select dnkeyprocedure, dnkeychecklistnaam, dnkeyomgvergunningen, dvgroepitem, dvitem, "
-                  "dnvolgnritem, dvcodemedewerkers, to_char(ddlaatstemutatie, 'YYYY-MM-DD HH24:MI'), dlstatus "
-                  "from tbchkitwerk order by dnkey"),
-            (std::vector<std::string>{"101|501|1|G|vandaag|2|-|2024-03-01 00:00|N",
-                                      "101|501|1|-|altijd|0|-|2024-03-01 00:00|N"}));
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rijen("select dnkeyprocedure, dnkeychecklistnaam, dnkeyomgvergunningen, dvgroepitem, dvitem, "
+            "dnvolgnritem, dvcodemedewerkers, to_char(ddlaatstemutatie, 'YYYY-MM-DD HH24:MI'), dlstatus "
+            "from tbchkitwerk order by dnkey"),
+      (std::vector<std::string>{"101|501|1|G|vandaag|2|-|2024-03-01 00:00|N",
+                                "101|501|1|-|altijd|0|-|2024-03-01 00:00|N"}));
   for (const TLogLines::TLine& regel : o.log.Lines) {
     EXPECT_EQ(regel.Text.find("mislukt"), std::string::npos) << regel.Text;
     EXPECT_NE(regel.Source, "TObjProcedures") << regel.Text;
@@ -167,7 +170,7 @@ TEST_F(ProceduresTest, ALaterProcedureIsSplicedBehindThePreviousStepsAndTakesOve
       "2002|202|2024-04-01 00:00|-|-|N|2003|2003|1.00|Ma|1.00|Ma|FF|T|F|-",
       "2003|202|2024-05-01 00:00|-|-|N|1003|1003|3.00|Da|4.00|Da|FF|T|F|-",
   };
-  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 2), verwacht);
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Stappen("dnkeyomgvergunningen", 2), verwacht);
 
   // A procedure without a visible step cannot carry the old link: the
   // spliced step keeps its own, and the path goes on to 1003 as before.
@@ -180,7 +183,7 @@ TEST_F(ProceduresTest, ALaterProcedureIsSplicedBehindThePreviousStepsAndTakesOve
       "1003|201|2024-03-12 00:00|2024-03-09|-|N|-|-|-|-|-|-|FF|T|F|ABC",
       "3001|203|2024-03-15 00:00|-|-|F|-|-|7.00|Da|7.00|Da|FF|T|F|-",  // the carry rule
   };
-  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 22), ongewijzigd);
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Stappen("dnkeyomgvergunningen", 22), ongewijzigd);
 }
 
 TEST_F(ProceduresTest, ExpiryVersionModuleAndKindDecideWhatIsAttached) {
@@ -204,9 +207,10 @@ TEST_F(ProceduresTest, ExpiryVersionModuleAndKindDecideWhatIsAttached) {
       TOmgeving o(Database(), 14);
       o.procedures.VoegProceduresToe(v.zaak, 31, 56, EncodeDate(2024, 3, 1), "");
     }
-    EXPECT_EQ(Rijen("select dnvolgnr, dnkeyorgprocedure, dlomsaanpasbaar, dvcodevoorwie from tbtermijnbewstappen "
-                    "where dnkeyomgvergunningen = " + zaak),
-              std::vector<std::string>{v.stap})
+    EXPECT_PRED_FORMAT2(GelijkeRijen,
+                        Rijen("select dnvolgnr, dnkeyorgprocedure, dlomsaanpasbaar, dvcodevoorwie from "
+                              "tbtermijnbewstappen where dnkeyomgvergunningen = " + zaak),
+                        std::vector<std::string>{v.stap})
         << v.versie;
   }
   Sql("update tbadm_database_info set databaseversie = '3.1.6'");
@@ -227,11 +231,12 @@ TEST_F(ProceduresTest, ExpiryVersionModuleAndKindDecideWhatIsAttached) {
     TOmgeving o(Database(), 7, 2);
     o.procedures.VoegProceduresToe(3, 34, 56, EncodeDate(2024, 3, 1), "");
   }
-  EXPECT_EQ(Stappen("dnkeyovvergunningen", 3),
-            std::vector<std::string>{"1001|303|2024-03-01 00:00|2024-03-01|-|N|-|-|1.00|Da|1.00|Da|FF|T|F|-"});
-  EXPECT_EQ(Fataal("tbovvergunningen", 3), "2024-04-26 10:00|-");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen, Stappen("dnkeyovvergunningen", 3),
+      std::vector<std::string>{"1001|303|2024-03-01 00:00|2024-03-01|-|N|-|-|1.00|Da|1.00|Da|FF|T|F|-"});
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Fataal("tbovvergunningen", 3), "2024-04-26 10:00|-");
   EXPECT_EQ(Stappen("dnkeymilvergunningen", 3).size(), 1u);
-  EXPECT_EQ(Fataal("tbmilvergunningen", 3), "2024-05-06 00:00|10");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Fataal("tbmilvergunningen", 3), "2024-05-06 00:00|10");
 
   // A module without a key column attaches nothing.
   const std::string voor = Rijen("select count(*) from tbtermijnbewstappen").at(0);
@@ -256,22 +261,23 @@ TEST_F(ProceduresTest, AConditionStepDecidesThePathThatIsMarkedAndRecalculated) 
   o.procedures.VoegProceduresToe(7, 71, 56, EncodeDate(2024, 3, 1), "");
   EXPECT_EQ(Rijen("select dnvolgnr from tbtermijnbewstappen where dnkeyomgvergunningen = 7 order by dnkey"),
             (std::vector<std::string>{"1001", "1002", "1003", "1009"}));
-  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 7),
-            (std::vector<std::string>{
-                "1001|701|2024-03-01 00:00|2024-03-01|1009|N|1002|1003|1.00|Da|1.00|Da|FF|T|F|-",
-                "1002|701|2024-03-02 00:00|-|-|N|-|-|0.00|-|0.00|-|FF|F|F|-",
-                "1003|701|2024-03-02 00:00|-|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
-                "1009|701|-|-|-|F|-|-|0.00|-|0.00|-|FF|T|F|-",
-            }));
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Stappen("dnkeyomgvergunningen", 7),
+                      (std::vector<std::string>{
+                          "1001|701|2024-03-01 00:00|2024-03-01|1009|N|1002|1003|1.00|Da|1.00|Da|FF|T|F|-",
+                          "1002|701|2024-03-02 00:00|-|-|N|-|-|0.00|-|0.00|-|FF|F|F|-",
+                          "1003|701|2024-03-02 00:00|-|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
+                          "1009|701|-|-|-|F|-|-|0.00|-|0.00|-|FF|T|F|-",
+                      }));
 
   // Answered yes, the path turns to 1002.
   Sql("update tbtermijnbewstappen set dvvoorwaardejn = 'T' where dnkeyomgvergunningen = 7 and dnvolgnr = 1009");
   Sql("update tbtermijnbewstappen set dddeadline = null where dnkeyomgvergunningen = 7 and dnvolgnr = 1002");
   o.procedures.MarkeerInGebruik(std::nullopt);
   o.procedures.HerberekenDeadlines(7, 1, true, false);
-  EXPECT_EQ(Rijen("select dnvolgnr, dlingebruik, to_char(dddeadline, 'YYYY-MM-DD') from tbtermijnbewstappen "
-                  "where dnkeyomgvergunningen = 7 and dnvolgnr in (1002, 1003) order by dnvolgnr"),
-            (std::vector<std::string>{"1002|T|2024-03-02", "1003|F|2024-03-02"}));
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rijen("select dnvolgnr, dlingebruik, to_char(dddeadline, 'YYYY-MM-DD') from tbtermijnbewstappen "
+                            "where dnkeyomgvergunningen = 7 and dnvolgnr in (1002, 1003) order by dnvolgnr"),
+                      (std::vector<std::string>{"1002|T|2024-03-02", "1003|F|2024-03-02"}));
 }
 
 TEST_F(ProceduresTest, TheStartAndCarryRulesFollowTheTemplateOrder) {
@@ -288,12 +294,12 @@ TEST_F(ProceduresTest, TheStartAndCarryRulesFollowTheTemplateOrder) {
   Sql("insert into tbomgvergunning (dnkey, ddaanvraag) values (8, '2024-03-01')");
   TOmgeving o(Database(), 14);
   o.procedures.VoegProceduresToe(8, 81, 56, EncodeDate(2024, 3, 1), "");
-  EXPECT_EQ(Stappen("dnkeyomgvergunningen", 8),
-            (std::vector<std::string>{
-                "1001|801|2024-03-01 00:00|-|-|N|1002|1002|5.00|Da|5.00|Da|FF|T|F|-",
-                "1002|801|2024-03-06 00:00|-|-|N|-|1003|5.00|Da|5.00|Da|FF|T|F|-",
-                "1003|801|2024-03-01 00:00|2024-03-01|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
-            }));
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Stappen("dnkeyomgvergunningen", 8),
+                      (std::vector<std::string>{
+                          "1001|801|2024-03-01 00:00|-|-|N|1002|1002|5.00|Da|5.00|Da|FF|T|F|-",
+                          "1002|801|2024-03-06 00:00|-|-|N|-|1003|5.00|Da|5.00|Da|FF|T|F|-",
+                          "1003|801|2024-03-01 00:00|2024-03-01|-|N|-|-|0.00|-|0.00|-|FF|T|F|-",
+                      }));
 }
 
 TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
@@ -350,7 +356,7 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
   EXPECT_TRUE(o.dm.BewaarOpSleutel(
       "TblTbWorker", "TbOmgVergunning", 998,
       {{"DDFATALEDATUM", TDbValue::FromDateTime(EncodeDate(2024, 4, 26))}, {"DVZAAKCODE", TDbValue::MakeNull()}}));
-  EXPECT_EQ(Fataal("tbomgvergunning", 998), "2024-04-26 00:00|-");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Fataal("tbomgvergunning", 998), "2024-04-26 00:00|-");
   EXPECT_EQ(Rijen("select dvzaakcode from tbomgvergunning where dnkey = 998").at(0), "-");
   EXPECT_FALSE(
       o.dm.BewaarOpSleutel("Qrytst2", "TbOmgVergunning", 999, {{"DNDAGENOPSCHWERKING", TDbValue::FromInteger(1)}}));
@@ -367,7 +373,7 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
   EXPECT_TRUE(
       o.dm.BewaarOpSleutel("QryTst", "TbOmgVergunning", 998, {{"DNDAGENOPSCHWERKING", TDbValue::FromInteger(3)}}));
   o.dm.Session().CommitTransactie();
-  EXPECT_EQ(Fataal("tbomgvergunning", 998), "2024-04-26 00:00|3");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Fataal("tbomgvergunning", 998), "2024-04-26 00:00|3");
 
   // The calculated field of the marking's dataset agrees with the path.
   Sql("insert into tbtermijnbewstappen (dnkeyomgvergunningen, dnkeyorgprocedure, dnvolgnr, dvvoorwaardejn, "

@@ -34,40 +34,45 @@ class AanvraagTagDbTest : public TDatabaseSuite<AanvraagTagDbTest> {
     dm_ = VerbondenDataModule(Database());
     tag_.Initialiseer(*dm_, context_);
   }
-  static std::string Rij(const std::string& sql) { return Database().Waarden(sql); }
+  static TRijen Rij(const std::string& sql) { return Database().Waarden(sql); }
   std::unique_ptr<TFrmDataModule> dm_;
   TRequestContext context_;
   TObjAanvraagTag tag_;
 };
 
 TEST_F(AanvraagTagDbTest, CodesGoToTheCurrentModulesTableCutAndBound) {
-  const int key = std::stoi(
-      Database().Sql("insert into tbomgvergunning (dvzaakcode) values ('Z1') returning dnkey").Rows[0][0].Text);
+  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('Z1')");
   const std::string lang(45, 'x');
   context_.ToepOp.Module = 14;
   tag_.ZetZaakcodes(key, "O'Brien; drop table tbomgvergunning", lang, true);
-  EXPECT_EQ(Rij("select dvdmszaakcode, dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
-            "O'Brien; drop table tbomgvergunning|" + std::string(40, 'x') + "|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("select dvdmszaakcode, dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+      "O'Brien; drop table tbomgvergunning|" + std::string(40, 'x') + "|");
 
   tag_.ZetZaakcodes(key, "ANDER", "NIET", false);
-  EXPECT_EQ(Rij("select dvdmszaakcode, dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
-            "ANDER|" + std::string(40, 'x') + "|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("select dvdmszaakcode, dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+      "ANDER|" + std::string(40, 'x') + "|");
 
   // Module 1 has no code writer: nothing is written.
   context_.ToepOp.Module = 1;
   tag_.ZetZaakcodes(key, "B", "B", true);
-  EXPECT_EQ(Rij("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)), "ANDER|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)), "ANDER|");
 }
 
 TEST_F(AanvraagTagDbTest, InspectionCodes) {
-  const int key = std::stoi(
-      Database().Sql("insert into tbinspecties (dvdmszaakcode) values (null) returning dnkey").Rows[0][0].Text);
+  const int key = Database().Sleutel("insert into tbinspecties (dvdmszaakcode) values (null)");
   tag_.ZetInspectieZaakcodes(key, "INS-1", "I", false);
-  EXPECT_EQ(Rij("select dvdmszaakcode, dvintzaakcode from tbinspecties where dnkey = " + std::to_string(key)),
-            "INS-1|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij("select dvdmszaakcode, dvintzaakcode from tbinspecties where dnkey = " + std::to_string(key)),
+                      "INS-1|<null>|");
   tag_.ZetInspectieZaakcodes(key, "INS-2", "INT-2", true);
-  EXPECT_EQ(Rij("select dvdmszaakcode, dvintzaakcode from tbinspecties where dnkey = " + std::to_string(key)),
-            "INS-2|INT-2|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij("select dvdmszaakcode, dvintzaakcode from tbinspecties where dnkey = " + std::to_string(key)),
+                      "INS-2|INT-2|");
 }
 
 }  // namespace

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "DataModule.h"
+#include "Instellingen.h"
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "XmlTestSupport.h"
 
 namespace {
 
-std::string Velden(const TObjBetrekking& b) {
-  return b.Woonplaats + "|" + b.Straat + "|" + b.Huisnummer + "|" + b.Huisletter + "|" + b.Huisnummertoevoeging +
-         "|" + b.Postcode + "|" + b.Vestigingsnummer + "|" + b.Handelsnaam;
+TRijen Velden(const TObjBetrekking& b) {
+  return {b.Woonplaats + "|" + b.Straat + "|" + b.Huisnummer + "|" + b.Huisletter + "|" + b.Huisnummertoevoeging +
+              "|" + b.Postcode + "|" + b.Vestigingsnummer + "|" + b.Handelsnaam,
+          {"Woonplaats", "Straat", "Huisnummer", "Huisletter", "Huisnummertoevoeging", "Postcode", "Vestigingsnummer",
+           "Handelsnaam"},
+          ""};
 }
 
 TEST(BetrekkingLezenTest, ReadsEachKindFromItsElement) {
@@ -48,7 +52,7 @@ TEST(BetrekkingLezenTest, ReadsEachKindFromItsElement) {
     TObjBetrekking b;
     b.LeesAdres(&doc.Root(), c.soort);
     EXPECT_EQ(b.Soort, c.soort);
-    EXPECT_EQ(Velden(b), c.velden) << c.xml;
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Velden(b), c.velden) << c.xml;
   }
 }
 
@@ -66,26 +70,22 @@ class BetrekkingDbTest : public TDatabaseSuite<BetrekkingDbTest> {
     ASSERT_TRUE(dm_->InitDatamodule(Database().WebService()));
     context_.ToepOp.Module = 14;
   }
-  static int Sleutel(const std::string& insert) {
-    return std::stoi(Database().Sql(insert + " returning dnkey").Rows[0][0].Text);
-  }
   static int Perceel(const std::string& values) {
-    return Sleutel(
+    return Database().Sleutel(
         "insert into tbperceeladressen (dvobjplaats, dvobjstraat, dvobjhuisnummer, dvobjhuisletter, "
         "dvobjhuisnrtoevoeg) values (" +
         values + ")");
   }
   static int Inrichting(const std::string& values) {
-    return Sleutel(
+    return Database().Sleutel(
         "insert into tbmilinrichtingen (dnkeyperceeladressen, dvhandelsnaam, dvvestigingsnr, dvkvknr) values (" +
         values + ")");
   }
   static void Instelling(const std::string& sectie, const std::string& item, const std::string& kolom,
                          const std::string& waarde) {
-    Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, " + kolom + ") values ('" + sectie + "', '" +
-                   item + "', " + waarde + ")");
+    ZetInstelling(Database(), sectie, item, kolom, waarde);
   }
-  static std::string Waarde(const std::string& sql) { return Database().Waarden(sql); }
+  static TRijen Waarde(const std::string& sql) { return Database().Waarden(sql); }
   std::unique_ptr<TObjBetrekking> Nieuw(std::uint8_t soort = bsStandaard) {
     auto b = std::make_unique<TObjBetrekking>();
     b->Initialiseer(*dm_, context_);
@@ -164,8 +164,9 @@ TEST_F(BetrekkingDbTest, KnownEstablishmentGivesItsKeyAndParcelAndTakesTheTradeN
   ASSERT_TRUE(b->ZoekVergunningLocatie());
   EXPECT_EQ(b->InrichtingKey, metPerceel);
   EXPECT_EQ(b->PerceelKey, eigen);
-  EXPECT_EQ(Waarde("select dvhandelsnaam from tbmilinrichtingen where dnkey = " + std::to_string(metPerceel)),
-            "Nieuw & Co|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarde("select dvhandelsnaam from tbmilinrichtingen where dnkey = " + std::to_string(metPerceel)),
+                      "Nieuw & Co|");
 
   // Without a parcel of its own the establishment keeps the searched one;
   // the number is matched without regard to case.
@@ -173,9 +174,10 @@ TEST_F(BetrekkingDbTest, KnownEstablishmentGivesItsKeyAndParcelAndTakesTheTradeN
   ASSERT_TRUE(c->ZoekVergunningLocatie());
   EXPECT_EQ(c->InrichtingKey, zonderPerceel);
   EXPECT_EQ(c->PerceelKey, adres);
-  EXPECT_EQ(Waarde("select dvhandelsnaam from tbmilinrichtingen where dnkey = " + std::to_string(zonderPerceel)),
-            "|");
-  EXPECT_EQ(Waarde("select count(*) from tbmilinrichtingen"), "2|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarde("select dvhandelsnaam from tbmilinrichtingen where dnkey = " + std::to_string(zonderPerceel)), "|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarde("select count(*) from tbmilinrichtingen"), "2|");
 }
 
 TEST_F(BetrekkingDbTest, NewEstablishmentWithGeneratedNumber) {
@@ -191,10 +193,11 @@ TEST_F(BetrekkingDbTest, NewEstablishmentWithGeneratedNumber) {
   ASSERT_GT(b->InrichtingKey, 0);
   EXPECT_NE(b->InrichtingKey, 800000);  // the key of its own insert
   EXPECT_EQ(b->PerceelKey, adres);
-  EXPECT_EQ(Waarde("select dnkeyperceeladressen, dvinrichtingnaam, dvhandelsnaam, dvinrichtingnr, dvkvknr, "
-                   "dvvestigingsnr from tbmilinrichtingen where dnkey = " +
-                   std::to_string(b->InrichtingKey)),
-            std::to_string(adres) + "|Bakker's|Bakker's|INR-001|87654321|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarde("select dnkeyperceeladressen, dvinrichtingnaam, dvhandelsnaam, dvinrichtingnr, dvkvknr, "
+                             "dvvestigingsnr from tbmilinrichtingen where dnkey = " +
+                             std::to_string(b->InrichtingKey)),
+                      std::to_string(adres) + "|Bakker's|Bakker's|INR-001|87654321|<null>|");
   // A second message with the same number finds it.
   auto c = Vestiging("87654321", "Bakker's");
   ASSERT_TRUE(c->ZoekKlachtLocatie());
@@ -203,10 +206,11 @@ TEST_F(BetrekkingDbTest, NewEstablishmentWithGeneratedNumber) {
   // A number of another length: a row without number columns, next number.
   auto d = Vestiging("1234567890", "Tien");
   ASSERT_TRUE(d->ZoekInrichting());
-  EXPECT_EQ(Waarde("select dvinrichtingnr, dvkvknr, dvvestigingsnr from tbmilinrichtingen where dnkey = " +
-                   std::to_string(d->InrichtingKey)),
-            "INR-002|<null>|<null>|");
-  EXPECT_EQ(Waarde("select count(*) from tbmilinrichtingen"), "3|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarde("select dvinrichtingnr, dvkvknr, dvvestigingsnr from tbmilinrichtingen where dnkey = " +
+                             std::to_string(d->InrichtingKey)),
+                      "INR-002|<null>|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarde("select count(*) from tbmilinrichtingen"), "3|");
 
   // In module 2 nothing is created.
   context_.ToepOp.Module = 2;
@@ -215,7 +219,7 @@ TEST_F(BetrekkingDbTest, NewEstablishmentWithGeneratedNumber) {
     ASSERT_TRUE(e->ZoekVergunningLocatie());
     EXPECT_EQ(e->InrichtingKey, -1) << nummer;
   }
-  EXPECT_EQ(Waarde("select count(*) from tbmilinrichtingen"), "3|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarde("select count(*) from tbmilinrichtingen"), "3|");
 }
 
 TEST_F(BetrekkingDbTest, NoEstablishmentIsCreatedForAPermitWithoutParcel) {
@@ -226,11 +230,12 @@ TEST_F(BetrekkingDbTest, NoEstablishmentIsCreatedForAPermitWithoutParcel) {
   ASSERT_TRUE(b->ZoekVergunningLocatie());
   EXPECT_EQ(b->PerceelKey, -1);
   EXPECT_EQ(b->InrichtingKey, -1);
-  EXPECT_EQ(Waarde("select count(*) from tbmilinrichtingen"), "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarde("select count(*) from tbmilinrichtingen"), "0|");
 
   ASSERT_TRUE(b->ZoekKlachtLocatie());
   EXPECT_GT(b->InrichtingKey, 0);
-  EXPECT_EQ(Waarde("select dnkeyperceeladressen, dvkvknr from tbmilinrichtingen"), "-1|11112222|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarde("select dnkeyperceeladressen, dvkvknr from tbmilinrichtingen"),
+                      "-1|11112222|");
 }
 
 TEST_F(BetrekkingDbTest, DummyEstablishmentFallbacks) {
@@ -280,8 +285,9 @@ TEST_F(BetrekkingDbTest, ObservationAddressOfAComplaint) {
   b->SchrijfWaarnemingsadres();
   klacht.Post();
   klacht.Close();
-  EXPECT_EQ(Waarde("select dvwaarnemingpc, dvwaarnemingstraat, dvwaarnemingplaats from tbklachten"),
-            "1012JS|Dam|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarde("select dvwaarnemingpc, dvwaarnemingstraat, dvwaarnemingplaats from tbklachten"),
+                      "1012JS|Dam|<null>|");
 }
 
 }  // namespace

@@ -203,19 +203,12 @@ class ContactDbTest : public TDatabaseSuite<ContactDbTest> {
     return p;
   }
   static int Contact(const std::string& values) {
-    return std::stoi(Database()
-                         .Sql("insert into tbcontactadressen (dvsofinummer, dvbin, ddvervaldatum, dvachternaam, "
-                              "dvhuisletter) values (" +
-                              values + ") returning dnkey")
-                         .Rows[0][0]
-                         .Text);
+    return Database().Sleutel(
+        "insert into tbcontactadressen (dvsofinummer, dvbin, ddvervaldatum, dvachternaam, dvhuisletter) values (" +
+        values + ")");
   }
-  static std::string Rij(int key, const std::string& kolommen) {
-    const TDbResult r =
-        Database().Sql("select " + kolommen + " from tbcontactadressen where dnkey = " + std::to_string(key));
-    std::string tekst;
-    for (const TDbValue& v : r.Rows.at(0)) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-    return tekst;
+  static TRijen Rij(int key, const std::string& kolommen) {
+    return Database().Waarden("select " + kolommen + " from tbcontactadressen where dnkey = " + std::to_string(key));
   }
   static int Aantal() { return std::stoi(Database().Sql("select count(*) from tbcontactadressen").Rows[0][0].Text); }
 
@@ -227,18 +220,17 @@ class ContactDbTest : public TDatabaseSuite<ContactDbTest> {
 TEST_F(ContactDbTest, NewPersonIsInsertedFormattedWithTheKeyOfItsOwnInsert) {
   // A row with a far higher key: the new contact's key is that of its own
   // insert, not the table's largest.
-  const int hoog = std::stoi(
-      Database().Sql("insert into tbcontactadressen (dnkey, dvachternaam) values (900000, 'Ander') returning dnkey")
-          .Rows[0][0]
-          .Text);
+  const int hoog = Database().Sleutel("insert into tbcontactadressen (dnkey, dvachternaam) values (900000, 'Ander')");
   auto p = Persoon("123456782", "Berg");
   ASSERT_TRUE(p->Bewaar());
   EXPECT_NE(p->ContactKey, hoog);
-  EXPECT_EQ(Rij(p->ContactKey,
-                "dvsofinummer, dvachternaam, dvvoorletters, dvvoorvoegsel, dvgeslacht, dvbriefaanhef, dvpostcode, "
-                "dvvestpc, dvwoonplaatsnaam, dvvestplaats, dvhuisletter, dvstraatnaam, dvbin, dvbedrijfsnaam"),
-            "123456782|Berg|J.P.|van der|M|Geachte heer Van der Berg|1234 ab|1234 ab|Voorbeeldstad|Voorbeeldstad|A|"
-            "<null>|<null>|<null>|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij(p->ContactKey,
+          "dvsofinummer, dvachternaam, dvvoorletters, dvvoorvoegsel, dvgeslacht, dvbriefaanhef, dvpostcode, "
+          "dvvestpc, dvwoonplaatsnaam, dvvestplaats, dvhuisletter, dvstraatnaam, dvbin, dvbedrijfsnaam"),
+      "123456782|Berg|J.P.|van der|M|Geachte heer Van der Berg|1234 ab|1234 ab|Voorbeeldstad|Voorbeeldstad|A|"
+      "<null>|<null>|<null>|");
 }
 
 TEST_F(ContactDbTest, FoundPersonIsTheNewestUnexpiredAndIsOverwritten) {
@@ -251,10 +243,10 @@ TEST_F(ContactDbTest, FoundPersonIsTheNewestUnexpiredAndIsOverwritten) {
   p->Voorvoegsel.clear();
   ASSERT_TRUE(p->Bewaar());
   EXPECT_EQ(p->ContactKey, nieuwer);
-  EXPECT_EQ(Rij(nieuwer, "dvachternaam, dvhuisletter, dvbriefaanhef, dvsofinummer"),
-            "Berg|<null>|Geachte heer/mevrouw Berg|111|");
-  EXPECT_EQ(Rij(oud, "dvachternaam"), "Oud|");
-  EXPECT_EQ(Rij(verlopen, "dvachternaam"), "Verlopen|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(nieuwer, "dvachternaam, dvhuisletter, dvbriefaanhef, dvsofinummer"),
+                      "Berg|<null>|Geachte heer/mevrouw Berg|111|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(oud, "dvachternaam"), "Oud|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(verlopen, "dvachternaam"), "Verlopen|");
   EXPECT_EQ(Aantal(), 3);
 
   // Only an expired match: a new row.
@@ -273,7 +265,7 @@ TEST_F(ContactDbTest, SettingKeepsAFoundContactUnchanged) {
       "'BestaandContactNietOverschrijven', 'T')");
   auto p = Persoon("222", "Eerste");
   ASSERT_TRUE(p->Bewaar());
-  EXPECT_EQ(Rij(bestaand, "dvachternaam"), "Eerste|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(bestaand, "dvachternaam"), "Eerste|");
 
   Database().Sql(
       "insert into tbinitialisatie (dvsectie, dvitem, d1logic) values ('koppeling zaak', "
@@ -281,7 +273,7 @@ TEST_F(ContactDbTest, SettingKeepsAFoundContactUnchanged) {
   auto q = Persoon("222", "Tweede");
   ASSERT_TRUE(q->Bewaar());
   EXPECT_EQ(q->ContactKey, bestaand);
-  EXPECT_EQ(Rij(bestaand, "dvachternaam"), "Eerste|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(bestaand, "dvachternaam"), "Eerste|");
   EXPECT_EQ(Aantal(), 1);
 }
 
@@ -294,7 +286,7 @@ TEST_F(ContactDbTest, WithoutBsnOrNnpIdEveryContactIsNew) {
   auto c = Nieuw<TObjContactBedrijf>();
   ASSERT_TRUE(c->Bewaar());
   EXPECT_EQ(Aantal(), 3);
-  EXPECT_EQ(Rij(a->ContactKey, "dvsofinummer"), "<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(a->ContactKey, "dvsofinummer"), "<null>|");
 }
 
 TEST_F(ContactDbTest, CompanyByNnpIdWithBothNamesAndNoSalutation) {
@@ -307,15 +299,16 @@ TEST_F(ContactDbTest, CompanyByNnpIdWithBothNamesAndNoSalutation) {
   b->Adres.Postcode = b->Vestigingsadres.Postcode = "9999zz";
   ASSERT_TRUE(b->Bewaar());
   EXPECT_EQ(b->ContactKey, bestaand);
-  EXPECT_EQ(Rij(bestaand, "dvbedrijfsnaam, dvhandelsnaam, dvbriefaanhef, dvvoorletters, dvpostcode, dvvestpc"),
-            "Bouw & Co B.V.|Bouw & Co B.V.|Oud|X.|9999 zz|9999 zz|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen, Rij(bestaand, "dvbedrijfsnaam, dvhandelsnaam, dvbriefaanhef, dvvoorletters, dvpostcode, dvvestpc"),
+      "Bouw & Co B.V.|Bouw & Co B.V.|Oud|X.|9999 zz|9999 zz|");
 
   auto nieuw = Nieuw<TObjContactBedrijf>();
   nieuw->NnpId = "O'Neill; drop table tbcontactadressen";
   nieuw->StatutaireNaam = "Nieuw";
   ASSERT_TRUE(nieuw->Bewaar());
-  EXPECT_EQ(Rij(nieuw->ContactKey, "dvbin, dvsofinummer, dvbriefaanhef"),
-            "O'Neill; drop table tbcontactadressen|<null>|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(nieuw->ContactKey, "dvbin, dvsofinummer, dvbriefaanhef"),
+                      "O'Neill; drop table tbcontactadressen|<null>|<null>|");
   EXPECT_EQ(nieuw->Zoek(), nieuw->ContactKey);
 }
 
@@ -345,7 +338,7 @@ TEST_F(ContactDbTest, AFailingSaveIsReportedAndStopsTheOthers) {
   EXPECT_FALSE(p->Bewaar());
   EXPECT_EQ(p->ContactKey, -1);
   EXPECT_FALSE(p->Foutmelding().empty());
-  EXPECT_EQ(Rij(eerder->ContactKey, "dvachternaam"), "Eerder|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(eerder->ContactKey, "dvachternaam"), "Eerder|");
 }
 
 TEST_F(ContactDbTest, SavesInOrderAndGivesTheKeysOfBothRoles) {
@@ -360,10 +353,12 @@ TEST_F(ContactDbTest, SavesInOrderAndGivesTheKeysOfBothRoles) {
   const int gemachtigde = aanvrager.GeefGemachtigdeKey();
   ASSERT_GT(initiator, 0);
   EXPECT_GT(gemachtigde, initiator);
-  EXPECT_EQ(Rij(initiator, "dvsofinummer, dvgeslacht, dvbriefaanhef, dvhuisnummertoevoeging, dvvesthuistoev"),
-            "123456782|V|Geachte mevrouw Van der Berg|bis|bis|");
-  EXPECT_EQ(Rij(gemachtigde, "dvbin, dvbedrijfsnaam, dvwoonplaatsnaam, dvvestplaats, dvsofinummer"),
-            "987654321|Bouw & Co B.V.|Elders|Elders|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij(initiator, "dvsofinummer, dvgeslacht, dvbriefaanhef, dvhuisnummertoevoeging, dvvesthuistoev"),
+                      "123456782|V|Geachte mevrouw Van der Berg|bis|bis|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij(gemachtigde, "dvbin, dvbedrijfsnaam, dvwoonplaatsnaam, dvvestplaats, dvsofinummer"),
+                      "987654321|Bouw & Co B.V.|Elders|Elders|<null>|");
 }
 
 TEST_F(ContactDbTest, ComplainantColumns) {

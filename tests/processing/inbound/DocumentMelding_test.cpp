@@ -5,10 +5,10 @@
 
 #include "DataModule.h"
 #include "GelezenMelding.h"
-#include "Meldingen.h"
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
+#include "messages/Meldingen.h"
 
 namespace {
 
@@ -31,14 +31,10 @@ class DocumentMeldingTest : public TDatabaseSuite<DocumentMeldingTest> {
   }
   static int Document(const std::string& intCode, const std::string& dmsCode) {
     auto tekst = [](const std::string& t) { return t.empty() ? std::string("null") : "'" + t + "'"; };
-    return std::stoi(Database()
-                         .Sql("insert into tbcorrespondentie (dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
-                              "values (" +
-                              tekst(intCode) + ", " + tekst(dmsCode) + ", 'oude link', 'OUD') returning dnkey")
-                         .Rows[0][0]
-                         .Text);
+    return Database().Sleutel("insert into tbcorrespondentie (dvintdoccode, dvdmsdoccode, dvdmskenmerk, dvdmsbarcode) "
+                              "values (" + tekst(intCode) + ", " + tekst(dmsCode) + ", 'oude link', 'OUD')");
   }
-  static std::string Rij(int key) {
+  static TRijen Rij(int key) {
     return Database().Waarden("select dvdmsdoccode, dvdmskenmerk, dvdmsbarcode from tbcorrespondentie where dnkey = " +
                               std::to_string(key));
   }
@@ -57,7 +53,7 @@ TEST_F(DocumentMeldingTest, TheMatchingDocumentTakesLinkBarcodeAndCode) {
   bericht.Extra = {{"documentkenmerk", "DK-9"}, {"barcode", "BC'1"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(referentie_, "ZS-0100");
-  EXPECT_EQ(Rij(lang), "DK-9|https://zaak.example/doc?id=1&v=2|BC'1|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(lang), "DK-9|https://zaak.example/doc?id=1&v=2|BC'1|");
 
   // A short identification: looked up by DMS code, which stays; a barcode
   // before the documentkenmerk ends the reading; no link clears the link.
@@ -65,11 +61,11 @@ TEST_F(DocumentMeldingTest, TheMatchingDocumentTakesLinkBarcodeAndCode) {
   bericht.Identificatie = "DMS-0001";
   bericht.Extra = {{"barcode", "BC2"}, {"documentkenmerk", "DK-X"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(Rij(kort), "DMS-0001|<null>|BC2|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(kort), "DMS-0001|<null>|BC2|");
   // A short identification never changes the document code.
   bericht.Extra = {{"documentkenmerk", "DK-Y"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(Rij(kort), "DMS-0001|<null>|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(kort), "DMS-0001|<null>|<null>|");
 }
 
 TEST_F(DocumentMeldingTest, IdentificationsOutOfRangeAreFaultsAndUnmatchedOnesChangeNothing) {
@@ -91,8 +87,8 @@ TEST_F(DocumentMeldingTest, IdentificationsOutOfRangeAreFaultsAndUnmatchedOnesCh
     bericht.Link = "nieuw";
     EXPECT_EQ(Verwerk(bericht, g.vanaf314), g.resultaat);
   }
-  for (const int key : {dubbel1, dubbel2}) EXPECT_EQ(Rij(key), "DUBBEL|oude link|OUD|");
-  EXPECT_EQ(Rij(oud), "OUD-DB|oude link|OUD|");
+  for (const int key : {dubbel1, dubbel2}) EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(key), "DUBBEL|oude link|OUD|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(oud), "OUD-DB|oude link|OUD|");
   // Without an object the read fails.
   TGelezenMelding melding("<s:Envelope><s:Body><edcLk02/></s:Body></s:Envelope>");
   TRequestContext context;
@@ -115,7 +111,8 @@ TEST_F(DocumentMeldingTest, ARowRemovedAfterItWasFoundIsNotMadeAgain) {
   ASSERT_EQ(zaak.ZoekCorrespondentie(), key);
   Database().Sql("delete from tbcorrespondentie where dnkey = " + std::to_string(key));
   EXPECT_TRUE(zaak.ZetDocumentgegevens(key));
-  EXPECT_EQ(Database().Waarden("select count(*) from tbcorrespondentie where dvdmskenmerk = 'nieuw'"), "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Database().Waarden("select count(*) from tbcorrespondentie where dvdmskenmerk = 'nieuw'"), "0|");
 }
 
 TEST_F(DocumentMeldingTest, ARowThatCannotBeWrittenIsAFaultAndChangesNothing) {
@@ -131,7 +128,7 @@ TEST_F(DocumentMeldingTest, ARowThatCannotBeWrittenIsAFaultAndChangesNothing) {
   bericht.Extra = {{"barcode", "WEIGER"}};
   EXPECT_EQ(Verwerk(bericht), vrFout);
   EXPECT_NE(tekst_.find("barcode geweigerd"), std::string::npos) << tekst_;
-  EXPECT_EQ(Rij(key), "WEIGER|oude link|OUD|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(key), "WEIGER|oude link|OUD|");
   Database().Sql("drop trigger weiger on tbcorrespondentie");
 }
 

@@ -39,14 +39,8 @@ class KlachtTest : public TDatabaseSuite<KlachtTest> {
     klacht_.InrichtingKey = 12;
     klacht_.BehandelaarCode = "JDV";
   }
-  static std::string Rij(const std::string& kolommen) {
-    const TDbResult r = Database().Sql("select " + kolommen + " from tbklachten order by dnkey");
-    std::string tekst;
-    for (const auto& rij : r.Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-      tekst += "\n";
-    }
-    return tekst;
+  static TRijen Rij(const std::string& kolommen) {
+    return Database().Waarden("select " + kolommen + " from tbklachten order by dnkey", "\n");
   }
 
   FixedClock clock_;
@@ -79,14 +73,16 @@ TEST_F(KlachtTest, PersonComplainantAndObservationAddressFillTheRow) {
   ASSERT_TRUE(klacht_.MaakKlacht(lang, "0599CASESYSZ2024000000000000000000000044", "Z-2024-0044"))
       << klacht_.Foutmelding;
   EXPECT_EQ(klacht_.Klachtnummer, "KL0000000000001");
-  EXPECT_EQ(Rij("dnkeymilinrichtingen, dnkeyklachtoverlast, dvcodemedewerkers, dvklagerbsn, dvklagervoorl, "
-                "dvklagervoorvoeg, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats, dvklagerstraat, "
-                "dvklagerhuisnr, dvklagerhuisletter, dvklagerpostcode, dvwaarnemingpc, dvwaarnemingstraat, "
-                "dvwaarnemingplaats, dvcodeexternebron, dvintzaakcode, dvdmszaakcode, length(dvklachtoms), "
-                "dddatumklacht, dddatumoverlast"),
-            "12|4|JDV|999990019|J.P.|van der|Jansen|O|Voorbeeldstad|Dorpsstraat|12|<null>|1234 ab|1234AC|Plein|"
-            "Voorbeeldstad|KL0000000000001|0599CASESYSZ2024000000000000000000000044|Z-2024-0044|300|"
-            "2024-03-07 00:00:00|2024-03-07 00:00:00|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("dnkeymilinrichtingen, dnkeyklachtoverlast, dvcodemedewerkers, dvklagerbsn, dvklagervoorl, "
+          "dvklagervoorvoeg, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats, dvklagerstraat, "
+          "dvklagerhuisnr, dvklagerhuisletter, dvklagerpostcode, dvwaarnemingpc, dvwaarnemingstraat, "
+          "dvwaarnemingplaats, dvcodeexternebron, dvintzaakcode, dvdmszaakcode, length(dvklachtoms), "
+          "dddatumklacht, dddatumoverlast"),
+      "12|4|JDV|999990019|J.P.|van der|Jansen|O|Voorbeeldstad|Dorpsstraat|12|<null>|1234 ab|1234AC|Plein|"
+      "Voorbeeldstad|KL0000000000001|0599CASESYSZ2024000000000000000000000044|Z-2024-0044|300|"
+      "2024-03-07 00:00:00|2024-03-07 00:00:00|\n");
 }
 
 TEST_F(KlachtTest, CompanyComplainantLeavesThePersonColumnsEmptyAndNumbersFollowOn) {
@@ -99,16 +95,17 @@ TEST_F(KlachtTest, CompanyComplainantLeavesThePersonColumnsEmptyAndNumbersFollow
   klacht_.Klager = &bedrijf;
   ASSERT_TRUE(klacht_.MaakKlacht("Stank", "Z-1", "Z-1"));
   ASSERT_TRUE(klacht_.MaakKlacht("Stank", "Z-2", "Z-2"));
-  EXPECT_EQ(Rij("dvklagerbsn, dvklagervoorl, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats, "
-                "dvcodeexternebron, dvintzaakcode"),
-            "<null>|<null>|<null>|<null>|Havenstad|KL0000000000001|Z-1|\n"
-            "<null>|<null>|<null>|<null>|Havenstad|KL0000000000002|Z-2|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Rij("dvklagerbsn, dvklagervoorl, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats, "
+                          "dvcodeexternebron, dvintzaakcode"),
+                      "<null>|<null>|<null>|<null>|Havenstad|KL0000000000001|Z-1|\n"
+                      "<null>|<null>|<null>|<null>|Havenstad|KL0000000000002|Z-2|\n");
 }
 
 TEST_F(KlachtTest, InternalCaseCodeOnlyFromDatabaseVersion314) {
   dm_->DbVanaf314 = false;
   ASSERT_TRUE(klacht_.MaakKlacht("Stank", "0599CASESYSZ2024000000000000000000000044", "Z-2024-0044"));
-  EXPECT_EQ(Rij("dvintzaakcode, dvdmszaakcode"), "<null>|Z-2024-0044|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dvintzaakcode, dvdmszaakcode"), "<null>|Z-2024-0044|\n");
 }
 
 TEST_F(KlachtTest, FailuresGiveTheirTextAndWriteNothing) {
@@ -118,7 +115,7 @@ TEST_F(KlachtTest, FailuresGiveTheirTextAndWriteNothing) {
   Database().Sql("update tbinitialisatie set dfnumber2 = 99 where dvitem = 'DummyKlachtOverlastKey'");
   EXPECT_FALSE(klacht_.MaakKlacht("Stank", "Z-1", "Z-1"));
   EXPECT_EQ(klacht_.Foutmelding, "Key DummyKlachtOverlastKey is niet correct");
-  EXPECT_EQ(Rij("dnkey"), "");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dnkey"), "");
 }
 
 }  // namespace

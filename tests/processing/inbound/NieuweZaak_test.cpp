@@ -5,7 +5,6 @@
 // branches answer with their texts and leave nothing behind, and two
 // concurrent numberings of one kind never share a number.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,11 +15,12 @@
 #include "Configuratie.h"
 #include "DataModule.h"
 #include "GelezenMelding.h"
+#include "Instellingen.h"
 #include "RequestContext.h"
 #include "TempFolder.h"
 #include "DemoInstellingen.h"
 #include "TestDatabase.h"
-#include "folders/MappenBeheer.h"
+#include "ZaakMappen.h"
 #include "inbound/Vergunning.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
 
@@ -62,11 +62,9 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
     // A free field that expires today is still copied.
     Database().Sql("insert into tbvrijeveldenbetekenissen (dvvantoepop, dnvolgorde, ddvervaldatum, dvomschrijving, "
                    "dvsoort) values ('W', 3, current_date, ' Vandaag ', 'S')");
-    mappen_ = new TempFolder();
-    ::setenv(CaseFolderRootVariable, mappen_->Path().c_str(), 1);
+    mappen_ = new TZaakMappenWortel();
   }
   static void TearDownTestSuite() {
-    ::unsetenv(CaseFolderRootVariable);
     delete mappen_;
     TDatabaseSuite::TearDownTestSuite();
   }
@@ -100,22 +98,15 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
   }
 
   // The rows of a statement, columns separated by "|", rows by "\n".
-  static std::string Waarden(const std::string& sql) {
-    std::string tekst;
-    for (const auto& rij : Database().Sql(sql).Rows) {
-      for (const TDbValue& v : rij) tekst += (v.Null ? std::string("<null>") : v.Text) + "|";
-      tekst += "\n";
-    }
-    return tekst;
-  }
+  static TRijen Waarden(const std::string& sql) { return Database().Waarden(sql, "\n"); }
   static int Aantal(const std::string& tabel) {
     return std::stoi(Database().Sql("select count(*) from " + tabel).Rows[0][0].Text);
   }
   static void Instelling(const std::string& item, const std::string& kolom, const std::string& waarde) {
-    Database().Sql("update tbinitialisatie set " + kolom + " = " + waarde + " where dvitem = '" + item + "'");
+    ZetInstelling(Database(), "Koppeling ZAAK", item, kolom, waarde);
   }
 
-  inline static TempFolder* mappen_ = nullptr;
+  inline static TZaakMappenWortel* mappen_ = nullptr;
   TempFolder bezig_;
   std::shared_ptr<const TtpvConfiguratie> configuratie_;
   std::unique_ptr<TFrmDataModule> dm_;
@@ -126,30 +117,42 @@ TEST_F(NieuweZaakTest, AnOmgevingsvergunningIsStoredWhole) {
   ASSERT_EQ(Verwerk(Voorbeeld("zakLk02-omgevingsvergunning")), vrGeaccepteerd) << tekst_;
   EXPECT_EQ(tekst_, " ");
   const std::string key = Database().Sql("select dnkey from tbomgvergunning").Rows.at(0)[0].Text;
-  EXPECT_EQ(Waarden("select dnkeysoortomgverg, dnkeyperceeladressen, dnkeymilinrichtingen, dvintzaakcode, "
-                    "dvzaakcode, dvaanvraagnaam, dvdmszaakcode, ddaanvraag, ddpublaanvrg, dvlvoaanvraagnr, "
-                    "dvhyperlink, ddfataledatum from tbomgvergunning"),
-            "10|2|<null>|0599CASESYSZ2024000000000000000000000042|OMV2024-0001|"
-            "Verbouwen woning en plaatsen dakkapel|Z-2024-0042|2024-03-05 00:00:00|2024-03-19 00:00:00|1234567|"
-            "\\\\fileserver\\zaken\\Omgeving\\2024\\OMV2024-0001|2024-04-30 00:00:00|\n");
-  EXPECT_EQ(Waarden("select dnkeyomgvergunningen, dlactief, dvcodemedewerker from tbinbehandelingbij"),
-            key + "|T|JDV|\n");
-  EXPECT_EQ(Waarden("select n.dnkeyomgvergunningen, n.dvcodeadressoort, c.dvsofinummer, c.dvbin, c.dvvoorletters, "
-                    "c.dvbriefaanhef, c.dvpostcode from tbomgvergcontactennn n join tbcontactadressen c "
-                    "on c.dnkey = n.dnkeycontactadressen order by n.dvcodeadressoort"),
-            key + "|AVR|999993653|<null>|J.P.|Geachte heer Van der Berg|1234 ab|\n" + key +
-                "|GEM|<null>|123456789|<null>|<null>|5678 CD|\n");
-  EXPECT_EQ(Waarden("select dnvolgnr, dvtermijnomschrijving, dddeadline, ddafgehandeld from tbtermijnbewstappen "
-                    "where dnkeyomgvergunningen = " + key + " order by dnvolgnr"),
-            "1001|Aanvraag ontvangen|2024-03-05 00:00:00|2024-03-05 00:00:00|\n"
-            "1002|Ontvankelijkheid beoordeeld|2024-03-19 00:00:00|<null>|\n"
-            "1003|Besluit genomen|2024-04-30 00:00:00|<null>|\n");
-  EXPECT_EQ(Waarden("select dvitem from tbchkitwerk where dnkeyomgvergunningen = " + key + " order by dnvolgnritem"),
-            "Plattegrond|\nGevelaanzichten|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select dnkeysoortomgverg, dnkeyperceeladressen, dnkeymilinrichtingen, dvintzaakcode, "
+              "dvzaakcode, dvaanvraagnaam, dvdmszaakcode, ddaanvraag, ddpublaanvrg, dvlvoaanvraagnr, "
+              "dvhyperlink, ddfataledatum from tbomgvergunning"),
+      "10|2|<null>|0599CASESYSZ2024000000000000000000000042|OMV2024-0001|"
+      "Verbouwen woning en plaatsen dakkapel|Z-2024-0042|2024-03-05 00:00:00|2024-03-19 00:00:00|1234567|"
+      "\\\\fileserver\\zaken\\Omgeving\\2024\\OMV2024-0001|2024-04-30 00:00:00|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dnkeyomgvergunningen, dlactief, dvcodemedewerker from tbinbehandelingbij"),
+                      key + "|T|JDV|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select n.dnkeyomgvergunningen, n.dvcodeadressoort, c.dvsofinummer, c.dvbin, c.dvvoorletters, "
+              "c.dvbriefaanhef, c.dvpostcode from tbomgvergcontactennn n join tbcontactadressen c "
+              "on c.dnkey = n.dnkeycontactadressen order by n.dvcodeadressoort"),
+      key + "|AVR|999993653|<null>|J.P.|Geachte heer Van der Berg|1234 ab|\n" + key +
+          "|GEM|<null>|123456789|<null>|<null>|5678 CD|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select dnvolgnr, dvtermijnomschrijving, dddeadline, ddafgehandeld from tbtermijnbewstappen "
+              "where dnkeyomgvergunningen = " +
+              key + " order by dnvolgnr"),
+      "1001|Aanvraag ontvangen|2024-03-05 00:00:00|2024-03-05 00:00:00|\n"
+      "1002|Ontvankelijkheid beoordeeld|2024-03-19 00:00:00|<null>|\n"
+      "1003|Besluit genomen|2024-04-30 00:00:00|<null>|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select dvitem from tbchkitwerk where dnkeyomgvergunningen = " + key + " order by dnvolgnritem"),
+      "Plattegrond|\nGevelaanzichten|\n");
   // The expired meaning is left out; the one that expires today is copied, trimmed.
-  EXPECT_EQ(Waarden("select dvomschrijving, dnvolgorde, dvsoort from tbvrijevelden where dnkeyomgvergunningen = " +
-                    key + " order by dnvolgorde"),
-            "Welstandsadvies nodig|1|L|\nVandaag|3|S|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select dvomschrijving, dnvolgorde, dvsoort from tbvrijevelden where dnkeyomgvergunningen = " + key +
+              " order by dnvolgorde"),
+      "Welstandsadvies nodig|1|L|\nVandaag|3|S|\n");
   EXPECT_TRUE(std::filesystem::is_directory(mappen_->Path() + "Zaken/Omgeving/2024/OMV2024-0001/Post"));
 
   // A second permit of the kind takes the next number.
@@ -158,7 +161,8 @@ TEST_F(NieuweZaakTest, AnOmgevingsvergunningIsStoredWhole) {
   tweede = Vervang(tweede, "Z-2024-0042", "Z-2024-0099");
   tweede = Vervang(tweede, "<ZKN:kenmerk>1234567</ZKN:kenmerk>", "<ZKN:kenmerk>7654321</ZKN:kenmerk>");
   ASSERT_EQ(Verwerk(tweede), vrGeaccepteerd) << tekst_;
-  EXPECT_EQ(Waarden("select dvzaakcode from tbomgvergunning order by dnkey"), "OMV2024-0001|\nOMV2024-0002|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden("select dvzaakcode from tbomgvergunning order by dnkey"),
+                      "OMV2024-0001|\nOMV2024-0002|\n");
 }
 
 TEST_F(NieuweZaakTest, EveryKindIsStoredWithAPersonAndWithACompany) {
@@ -192,21 +196,25 @@ TEST_F(NieuweZaakTest, EveryKindIsStoredWithAPersonAndWithACompany) {
       const std::string& initiator = bedrijf ? kBedrijf : kPersoon;
       ASSERT_EQ(Verwerk(MetInitiator(Voorbeeld(soort.voorbeeld), initiator)), vrGeaccepteerd)
           << soort.voorbeeld << ": " << tekst_;
-      EXPECT_EQ(Waarden(std::string("select ") + soort.kolommen + " from " + soort.tabel),
-                std::string(soort.verwacht) + "\n")
+      EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden(std::string("select ") + soort.kolommen + " from " + soort.tabel),
+                          std::string(soort.verwacht) + "\n")
           << soort.voorbeeld;
       if (std::string(soort.tabel) == "tbklachten") {
-        EXPECT_EQ(Waarden("select dvklagerbsn, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats from "
-                          "tbklachten"),
-                  bedrijf ? "<null>|<null>|<null>|Havenstad|\n" : "999991772|Smit|V|Voorbeeldstad|\n");
+        EXPECT_PRED_FORMAT2(GelijkeRijen,
+                            Waarden("select dvklagerbsn, dvklagerachternaam, dvklagergeslacht, dvklagerwoonplaats from "
+                                    "tbklachten"),
+                            bedrijf ? "<null>|<null>|<null>|Havenstad|\n" : "999991772|Smit|V|Voorbeeldstad|\n");
         // The unknown chamber-of-commerce number made a new establishment.
-        EXPECT_EQ(Waarden("select k.dnkeymilinrichtingen = i.dnkey, i.dvkvknr, i.dvhandelsnaam from tbklachten k, "
-                          "tbmilinrichtingen i where i.dnkey > 2"),
-                  "t|87654321|Supermarkt Het Plein|\n");
+        EXPECT_PRED_FORMAT2(
+            GelijkeRijen,
+            Waarden("select k.dnkeymilinrichtingen = i.dnkey, i.dvkvknr, i.dvhandelsnaam from tbklachten k, "
+                    "tbmilinrichtingen i where i.dnkey > 2"),
+            "t|87654321|Supermarkt Het Plein|\n");
       } else {
-        EXPECT_EQ(Waarden("select count(*) from tbcontactadressen where " +
-                          std::string(bedrijf ? "dvbin = '345678901'" : "dvsofinummer = '999991772'")),
-                  "1|\n")
+        EXPECT_PRED_FORMAT2(GelijkeRijen,
+                            Waarden("select count(*) from tbcontactadressen where " +
+                                    std::string(bedrijf ? "dvbin = '345678901'" : "dvsofinummer = '999991772'")),
+                            "1|\n")
             << soort.voorbeeld;
         EXPECT_EQ(Aantal(std::string(soort.tabel) == "tbomgvergunning"     ? "tbomgvergcontactennn"
                          : std::string(soort.tabel) == "tbmilvergunningen" ? "tbmilvergcontactennn"
@@ -370,9 +378,10 @@ TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStart
       Vervang(Voorbeeld("zakLk02-omgevingsvergunning"), "<ZKN:startdatum>20240305", "<ZKN:startdatum>2024-03-05"));
   Database().Sql("update tbprocedures set dlauto = 'T'");
   ASSERT_EQ(resultaat, vrGeaccepteerd) << tekst_;
-  EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum, dvhyperlink from tbomgvergunning"),
-            "1899-12-30 00:00:00|1900-01-13 00:00:00|1900-02-24 00:00:00|"
-            "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum, dvhyperlink from tbomgvergunning"),
+                      "1899-12-30 00:00:00|1900-01-13 00:00:00|1900-02-24 00:00:00|"
+                      "\\\\fileserver\\zaken\\Omgeving\\1899\\OMV2024-0001|\n");
 }
 
 TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedIntoRange) {
@@ -399,7 +408,8 @@ TEST_F(NieuweZaakTest, ADateBeyondTheYear9999IsStoredAsNullWithALogLineNotMovedI
                               std::string("<ZKN:startdatum>") + g.startdatum)),
               vrGeaccepteerd)
         << tekst_;
-    EXPECT_EQ(Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum from tbomgvergunning"), g.datums);
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden("select ddaanvraag, ddpublaanvrg, ddfataledatum from tbomgvergunning"),
+                        g.datums);
     std::vector<std::string> regels;
     for (const TLogLines::TLine& regel : log.Lines) {
       if (regel.Source == "TObjVergunning" && regel.Level == 4) regels.push_back(regel.Text);
@@ -472,7 +482,7 @@ TEST_F(NieuweZaakTest, HostileTextIsStoredLiterallyAndCutBeforeQuoting) {
     std::string xml = Vervang(Voorbeeld(soort.voorbeeld), soort.beschrijving, omschrijving(soort.breedte));
     if (soort.dmsCode) xml = Vervang(xml, "Z-2024-0077", "Z-'77");
     ASSERT_EQ(Verwerk(xml), vrGeaccepteerd) << soort.voorbeeld << ": " << tekst_;
-    EXPECT_EQ(Waarden(soort.sql), soort.verwacht) << soort.voorbeeld;
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden(soort.sql), soort.verwacht) << soort.voorbeeld;
   }
 }
 
@@ -507,8 +517,9 @@ TEST_F(NieuweZaakTest, ConcurrentPermitsOfOneKindGetDistinctNumbers) {
   }
   for (auto& werker : werkers) werker.join();
   for (const std::string& fout : fouten) EXPECT_EQ(fout, "");
-  EXPECT_EQ(Waarden("select count(distinct dvzaakcode), min(dvzaakcode), max(dvzaakcode) from tbomgvergunning"),
-            "4|OMV2024-0001|OMV2024-0004|\n");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen, Waarden("select count(distinct dvzaakcode), min(dvzaakcode), max(dvzaakcode) from tbomgvergunning"),
+      "4|OMV2024-0001|OMV2024-0004|\n");
 }
 
 }  // namespace

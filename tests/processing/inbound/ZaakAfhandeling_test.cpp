@@ -13,11 +13,11 @@
 #include "DataFuncties.h"
 #include "DataModule.h"
 #include "GelezenMelding.h"
-#include "Meldingen.h"
 #include "RequestContext.h"
 #include "TempFolder.h"
 #include "TestDatabase.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
+#include "messages/Meldingen.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ class ZaakAfhandelingTest : public TDatabaseSuite<ZaakAfhandelingTest> {
     return resultaat;
   }
 
-  static int Rij(const std::string& sql) { return std::stoi(Database().Sql(sql + " returning dnkey").Rows[0][0].Text); }
-  static std::string Waarden(const std::string& sql) { return Database().Waarden(sql); }
+  static TRijen Waarden(const std::string& sql) { return Database().Waarden(sql); }
   static TZakLk02 Bericht(const std::string& id, const std::string& zaaktype = "ZT-OMV-REG") {
     TZakLk02 bericht;
     bericht.Identificatie = id;
@@ -153,7 +152,8 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   const std::string id = kLang.substr(0, 38) + "KN";
   auto zaak = [&](const std::string& waarden) {
     Database().Sql("delete from tbomgvergunning where dvintzaakcode = '" + id + "' or dvdmszaakcode like 'KN-%'");
-    return Rij("insert into tbomgvergunning (dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr) values (" + waarden + ")");
+    return Database().Sleutel(
+        "insert into tbomgvergunning (dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr) values (" + waarden + ")");
   };
   auto codes = [&](int key) {
     return Waarden("select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " +
@@ -165,63 +165,64 @@ TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
   // Found by internal code without a DMS code: both codes and the OLO number.
   int key = zaak("'" + id + "', null, null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-1|OLO-77|");
   // An empty OLO number is no OLO number.
   key = zaak("'" + id + "', '', ''");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-1|OLO-77|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-1|OLO-77|");
   // The same DMS code in another case: nothing is written.
   key = zaak("'" + id + "', 'kn-1', 'ANDER'");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|kn-1|ANDER|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|kn-1|ANDER|");
   // Without a case-system kenmerk the DMS column takes the identification.
   bericht.Kenmerken = {};
   key = zaak("'" + id + "', '', null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|" + id + "|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|" + id + "|<null>|");
   // Two rows with the internal code: known, nothing written.
   zaak("'" + id + "', null, null");
-  Rij("insert into tbomgvergunning (dvintzaakcode) values ('" + id + "')");
+  Database().Sleutel("insert into tbomgvergunning (dvintzaakcode) values ('" + id + "')");
   bericht.Kenmerken = {{"CASESYS", "KN-2"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(Waarden("select count(*) from tbomgvergunning where dvdmszaakcode is not null and dvintzaakcode = '" + id +
-                    "'"),
-            "0|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select count(*) from tbomgvergunning where dvdmszaakcode is not null and dvintzaakcode = '" + id + "'"),
+      "0|");
   // Found by DMS code: an empty internal code is filled, a filled one kept.
   key = zaak("null, 'KN-3', null");
   bericht.Kenmerken = {{"CASESYS", "KN-3"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-3|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-3|<null>|");
   key = zaak("'ANDERE-CODE', 'KN-3', null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), "ANDERE-CODE|KN-3|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), "ANDERE-CODE|KN-3|<null>|");
   // A stored OLO number is kept when the DMS code is written.
   bericht.Kenmerken = {{"CASESYS", "KN-4"}, {"OLO", "OLO-77"}};
   key = zaak("'" + id + "', null, 'ANDER'");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-4|ANDER|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-4|ANDER|");
   // Without a case-system kenmerk a stored DMS code is kept.
   bericht.Kenmerken = {};
   key = zaak("'" + id + "', 'KN-5', null");
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-5|<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-5|<null>|");
   // A case known by its internal code whose DMS code is another case's, with
   // kenmerken that name two more cases: only its own row is written.
   key = zaak("'" + id + "', null, null");
-  const int dmsZaak = Rij("insert into tbomgvergunning (dvdmszaakcode) values ('KN-6')");
-  const int eigenZaak = Rij("insert into tbomgvergunning (dvzaakcode) values ('KN-EIGEN')");
-  const int oloZaak = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('OLO-KN')");
+  const int dmsZaak = Database().Sleutel("insert into tbomgvergunning (dvdmszaakcode) values ('KN-6')");
+  const int eigenZaak = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('KN-EIGEN')");
+  const int oloZaak = Database().Sleutel("insert into tbomgvergunning (dvlvoaanvraagnr) values ('OLO-KN')");
   bericht.Kenmerken = {{"CASESYS", "KN-6"}, {"LUMOKOP", "x_" + std::to_string(eigenZaak) + "_W"}, {"OLO", "OLO-KN"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(codes(key), id + "|KN-6|OLO-KN|");
-  EXPECT_EQ(codes(dmsZaak) + codes(eigenZaak) + codes(oloZaak),
-            "<null>|KN-6|<null>|<null>|<null>|<null>|<null>|<null>|OLO-KN|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(key), id + "|KN-6|OLO-KN|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, codes(dmsZaak) + codes(eigenZaak) + codes(oloZaak),
+                      "<null>|KN-6|<null>|<null>|<null>|<null>|<null>|<null>|OLO-KN|");
   EXPECT_EQ(gemaakt_, "");
 }
 
 TEST_F(ZaakAfhandelingTest, AShortIdentificationIsKnownByItsDmsCodeInTheTableOfItsKind) {
-  Rij("insert into tbomgvergunning (dvdmszaakcode) values ('O''K-1')");
-  Rij("insert into tbklachten (dvdmszaakcode) values ('KL-1')");
+  Database().Sleutel("insert into tbomgvergunning (dvdmszaakcode) values ('O''K-1')");
+  Database().Sleutel("insert into tbklachten (dvdmszaakcode) values ('KL-1')");
   EXPECT_EQ(Verwerk(Bericht("O'K-1")), vrGeaccepteerd);
   EXPECT_EQ(Verwerk(Bericht("KL-1", "ZT-KL")), vrGeaccepteerd);
   EXPECT_EQ(gemaakt_, "");
@@ -230,15 +231,15 @@ TEST_F(ZaakAfhandelingTest, AShortIdentificationIsKnownByItsDmsCodeInTheTableOfI
   EXPECT_EQ(gemaakt_, "klacht");
   // An empty identification is neither the empty DMS code of some case nor
   // a new case: it is refused before both.
-  Rij("insert into tbomgvergunning (dvdmszaakcode) values ('')");
+  Database().Sleutel("insert into tbomgvergunning (dvdmszaakcode) values ('')");
   EXPECT_EQ(Verwerk(Bericht("")), vrFout);
   EXPECT_EQ(gemaakt_, "");
 }
 
 TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
-  const int vergunning = Rij("insert into tbomgvergunning (dvzaakcode) values ('EIGEN')");
-  const int klacht = Rij("insert into tbklachten (dvdmszaakcode) values (null)");
-  const int milieu = Rij("insert into tbmilvergunningen (dvvergnummer) values ('EIGEN')");
+  const int vergunning = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('EIGEN')");
+  const int klacht = Database().Sleutel("insert into tbklachten (dvdmszaakcode) values (null)");
+  const int milieu = Database().Sleutel("insert into tbmilvergunningen (dvvergnummer) values ('EIGEN')");
   const std::string v = std::to_string(vergunning), k = std::to_string(klacht), m = std::to_string(milieu);
   const struct {
     const char* naam;
@@ -274,42 +275,49 @@ TEST_F(ZaakAfhandelingTest, OwnKenmerkFindsTheCaseOnlyInTheTableOfItsKind) {
                                               : "Zaak in Lumo met identificatie '" + bericht.Identificatie +
                                                     "', perceeladres niet gevonden ");
     if (!g.controle.empty()) {
-      EXPECT_EQ(Waarden(g.controle), g.verwacht);
+      EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden(g.controle), g.verwacht);
     }
   }
 }
 
 TEST_F(ZaakAfhandelingTest, OloAndAimNumbersFindPermitsAndALongIdWritesBothCodes) {
-  const int oud = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('olo-5')");
-  const int nieuw = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('OLO-5')");
-  const int milieu = Rij("insert into tbmilvergunningen (dvolonummer) values ('OLO-5')");
-  const int aim = Rij("insert into tbmilvergunningen (dvolonummer) values ('AIM-9')");
+  const int oud = Database().Sleutel("insert into tbomgvergunning (dvlvoaanvraagnr) values ('olo-5')");
+  const int nieuw = Database().Sleutel("insert into tbomgvergunning (dvlvoaanvraagnr) values ('OLO-5')");
+  const int milieu = Database().Sleutel("insert into tbmilvergunningen (dvolonummer) values ('OLO-5')");
+  const int aim = Database().Sleutel("insert into tbmilvergunningen (dvolonummer) values ('AIM-9')");
   TZakLk02 bericht = Bericht(kLang.substr(0, 38) + "OL");
   bericht.Kenmerken = {{"OLO", "OLO-5"}, {"CASESYS", "ZS-OLO"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(module_, 14);
-  EXPECT_EQ(Waarden("select dnkey, dvintzaakcode, dvdmszaakcode from tbomgvergunning where dnkey in (" +
-                    std::to_string(oud) + ", " + std::to_string(nieuw) + ") order by dnkey"),
-            std::to_string(oud) + "|<null>|<null>|" + std::to_string(nieuw) + "|" + bericht.Identificatie + "|ZS-OLO|");
-  EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(milieu)), "<null>|");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Waarden("select dnkey, dvintzaakcode, dvdmszaakcode from tbomgvergunning where dnkey in (" + std::to_string(oud) +
+              ", " + std::to_string(nieuw) + ") order by dnkey"),
+      std::to_string(oud) + "|<null>|<null>|" + std::to_string(nieuw) + "|" + bericht.Identificatie + "|ZS-OLO|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(milieu)),
+                      "<null>|");
   // The own kenmerk goes before the OLO kenmerk, wherever it stands.
-  const int eigen = Rij("insert into tbomgvergunning (dvzaakcode) values ('EIGEN-OLO')");
+  const int eigen = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('EIGEN-OLO')");
   bericht = Bericht("EIGEN-KORT");
   bericht.Kenmerken = {{"OLO", "OLO-5"}, {"LUMOKOP", "x_" + std::to_string(eigen) + "_W"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(Waarden("select dnkey, dvdmszaakcode from tbomgvergunning where dnkey in (" + std::to_string(nieuw) +
-                    ", " + std::to_string(eigen) + ") order by dnkey"),
-            std::to_string(nieuw) + "|ZS-OLO|" + std::to_string(eigen) + "|EIGEN-KORT|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dnkey, dvdmszaakcode from tbomgvergunning where dnkey in (" +
+                              std::to_string(nieuw) + ", " + std::to_string(eigen) + ") order by dnkey"),
+                      std::to_string(nieuw) + "|ZS-OLO|" + std::to_string(eigen) + "|EIGEN-KORT|");
 
   bericht = Bericht("AIM-KORT");
   bericht.Kenmerken = {{"AIM", "aim-9"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
   EXPECT_EQ(module_, 7);
-  EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(aim)), "AIM-KORT|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(aim)),
+                      "AIM-KORT|");
 
   // An OLO or AIM kenmerk without text finds no case stored without number.
-  const int zonder = Rij("insert into tbomgvergunning (dvlvoaanvraagnr) values ('')");
-  const int zonderMilieu = Rij("insert into tbmilvergunningen (dvolonummer) values ('')");
+  const int zonder = Database().Sleutel("insert into tbomgvergunning (dvlvoaanvraagnr) values ('')");
+  const int zonderMilieu = Database().Sleutel("insert into tbmilvergunningen (dvolonummer) values ('')");
   for (const char* bron : {"OLO", "AIM"}) {
     SCOPED_TRACE(bron);
     bericht = Bericht(std::string("LEEG-") + bron);
@@ -317,8 +325,12 @@ TEST_F(ZaakAfhandelingTest, OloAndAimNumbersFindPermitsAndALongIdWritesBothCodes
     EXPECT_EQ(Verwerk(bericht), vrFout);
     EXPECT_EQ(gemaakt_, "vergunning");
   }
-  EXPECT_EQ(Waarden("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(zonder)), "<null>|");
-  EXPECT_EQ(Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(zonderMilieu)), "<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(zonder)),
+                      "<null>|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dvdmscode from tbmilvergunningen where dnkey = " + std::to_string(zonderMilieu)),
+                      "<null>|");
 
   // Complaints are not looked up by OLO or AIM number.
   bericht = Bericht("KL-OLO", "ZT-KL");
@@ -340,11 +352,11 @@ TEST_F(ZaakAfhandelingTest, TheNotificationIsOneTransaction) {
     };
   };
   EXPECT_EQ(Verwerk(Bericht("TX-1"), true, schrijf(vrFout)), vrFout);
-  EXPECT_EQ(telling(), "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, telling(), "0|");
   EXPECT_THROW(Verwerk(Bericht("TX-2"), true, schrijf(vrGeenAntwoord)), std::runtime_error);
-  EXPECT_EQ(telling(), "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, telling(), "0|");
   EXPECT_EQ(Verwerk(Bericht("TX-3"), true, schrijf(vrGeaccepteerd)), vrGeaccepteerd);
-  EXPECT_EQ(telling(), "1|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, telling(), "1|");
   // The data module is usable again after each of them.
   EXPECT_FALSE(dm_->Session().InTransactie());
   EXPECT_TRUE(dm_->RecordBestaat("select 1"));
@@ -375,11 +387,11 @@ TEST_F(ZaakAfhandelingTest, ACodeWriteTheDatabaseRefusesIsAFaultAndLeavesTheRowA
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.naam);
-    const std::string key = std::to_string(
-        Rij("insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
+    const std::string key = std::to_string(Database().Sleutel(
+        "insert into tbomgvergunning (dvzaakcode, dvintzaakcode, dvdmszaakcode) values (" + g.rij + ")"));
     const std::string codes =
         "select dvintzaakcode, dvdmszaakcode, dvlvoaanvraagnr from tbomgvergunning where dnkey = " + key;
-    const std::string voor = Waarden(codes);
+    const std::string voor = Waarden(codes).Tekst;
     TZakLk02 bericht = Bericht(g.id);
     bericht.Kenmerken = g.kenmerken;
     if (g.eigenKenmerk) bericht.Kenmerken.push_back({"LUMOKOP", "x_" + key + "_W"});
@@ -389,7 +401,7 @@ TEST_F(ZaakAfhandelingTest, ACodeWriteTheDatabaseRefusesIsAFaultAndLeavesTheRowA
         << tekst_;
     EXPECT_NE(tekst_.find("zaakcodes geweigerd"), std::string::npos) << tekst_;
     EXPECT_EQ(tekst_.find('\n'), std::string::npos) << tekst_;
-    EXPECT_EQ(Waarden(codes), voor);
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden(codes), voor);
     EXPECT_EQ(gemaakt_, "");
   }
   Database().Sql("drop trigger weiger_zaakcodes on tbomgvergunning");
@@ -405,7 +417,7 @@ TEST_F(ZaakAfhandelingTest, TheDatabaseGoingAwayMidNotificationLeavesNothingAndI
   });
   EXPECT_EQ(resultaat, vrFout);
   EXPECT_EQ(tekst_.rfind("Opslaan in de database mislukt: ", 0), 0u) << tekst_;
-  EXPECT_EQ(Waarden("select count(*) from tbomgvergunning where dvzaakcode = 'WEG'"), "0|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden("select count(*) from tbomgvergunning where dvzaakcode = 'WEG'"), "0|");
 }
 
 TEST_F(ZaakAfhandelingTest, TheBusyMarkerIsHeldWhileTheCaseIsStoredAndWaitsForTheOtherProcess) {
@@ -436,11 +448,13 @@ TEST_F(ZaakAfhandelingTest, TheBusyMarkerIsHeldWhileTheCaseIsStoredAndWaitsForTh
 
 TEST_F(ZaakAfhandelingTest, HostileTextsAreStoredAsTheyAre) {
   const std::string id = "Q'; drop table tbomgvergunning; --";
-  const int key = Rij("insert into tbomgvergunning (dvzaakcode) values ('HOSTIEL')");
+  const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('HOSTIEL')");
   TZakLk02 bericht = Bericht(id, "x' or '1'='1");
   bericht.Kenmerken = {{"LUMOKOP", "a_" + std::to_string(key) + "_W"}};
   EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd);
-  EXPECT_EQ(Waarden("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)), id + "|");
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select dvdmszaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+                      id + "|");
   EXPECT_EQ(tekst_, "Zaak in Lumo gevuld met dmscode " + id);
 }
 

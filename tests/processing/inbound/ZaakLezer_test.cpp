@@ -6,12 +6,12 @@
 
 #include "DataModule.h"
 #include "GelezenMelding.h"
-#include "Meldingen.h"
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "inbound/AanvraagdDoor.h"
 #include "inbound/Betrekking.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
+#include "messages/Meldingen.h"
 
 namespace {
 

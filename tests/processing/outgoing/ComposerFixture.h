@@ -16,10 +16,11 @@
 
 #include "DataModule.h"
 #include "DateTime.h"
+#include "Instellingen.h"
 #include "RequestContext.h"
-#include "ComposerSeed.h"
 #include "TestDatabase.h"
 #include "VoskParser.h"
+#include "messages/ComposerSeed.h"
 
 namespace composer_test {
 
@@ -65,11 +66,7 @@ class TComposerSuite : public TDatabaseSuite<Derived> {
       herstel_.insert(herstel_.begin(), "-- settings\ndelete from tbinitialisatie; "
                       "insert into tbinitialisatie select * from tbinitialisatie_bewaard");
     }
-    const std::string waar = "upper(dvsectie) = upper('" + sectie + "') and upper(dvitem) = upper('" + item + "')";
-    if (db.Sql("select 1 from tbinitialisatie where " + waar).Rows.empty()) {
-      db.Sql("insert into tbinitialisatie (dvsectie, dvitem) values ('" + sectie + "', '" + item + "')");
-    }
-    db.Sql("update tbinitialisatie set " + kolom + " = " + waarde + " where " + waar);
+    ZetInstelling(db, sectie, item, kolom, waarde);
   }
   // Runs a statement now and its undo after the test.
   void Wijzig(const std::string& sql, const std::string& herstel) {

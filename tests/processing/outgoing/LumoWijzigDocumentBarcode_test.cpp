@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LumoSupport.h"
-#include "WijzigingSupport.h"
+#include "messages/WijzigingSupport.h"
 
 using namespace lumo_test;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ComposerFixture.h"
-#include "WijzigingSupport.h"
+#include "messages/WijzigingSupport.h"
 #include "outgoing/VraagberichtDocument.h"
 
 namespace {

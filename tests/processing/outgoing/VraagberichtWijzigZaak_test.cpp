@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ComposerFixture.h"
-#include "WijzigingSupport.h"
+#include "messages/WijzigingSupport.h"
 #include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtWijzigZaak.h"
 

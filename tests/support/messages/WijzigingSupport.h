@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ComposerFixture.h"
 #include "Rtl.h"
 #include "Tekenset.h"
+#include "TempFolder.h"
 #include "VoskParser.h"
 
 namespace wijziging_test {
@@ -18,7 +18,7 @@ namespace wijziging_test {
 // The seed file is UTF-8; the connection's client encoding is Windows-1252.
 inline std::string Seed() {
   return Utf8NaarWindows1252(
-      composer_test::LeesBestand(std::filesystem::path(__FILE__).parent_path() / "wijzig_document_seed.sql"));
+      ReadFile((std::filesystem::path(__FILE__).parent_path() / "wijzig_document_seed.sql").string()));
 }
 
 // One element of a composed message, found by its path of names below the
