@@ -113,6 +113,7 @@ struct HttpAnswer {
   std::string Body;
   bool KeepAlive = false;
   std::uint64_t ContentLength = 0;
+  std::string RetryAfter;
 };
 
 // One client connection to the loopback port.
@@ -133,7 +134,8 @@ class HttpClient {
     http::read(socket_, buffer_, parser);
     const auto& response = parser.get();
     return {static_cast<int>(response.result_int()), std::string(response[http::field::content_type]),
-            response.body(), response.keep_alive(), parser.content_length().value_or(0)};
+            response.body(), response.keep_alive(), parser.content_length().value_or(0),
+            std::string(response[http::field::retry_after])};
   }
 
   HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},
