@@ -25,13 +25,13 @@
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "VerstuurBericht.h"
-#include "inbound/AanvraagTag.h"
 #include "messages/ComposerSeed.h"
 #include "messages/WijzigingSupport.h"
 #include "outgoing/VraagberichtDocument.h"
 #include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtNieuweZaak.h"
 #include "outgoing/VraagberichtWijzigZaak.h"
+#include "zaak/AanvraagTag.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "BerichtVerwerkers.h"
 #include "ProcesVerwerking.h"
-#include "inbound/AanvraagTag.h"
 #include "inbound/Vergunning.h"
+#include "zaak/AanvraagTag.h"
 
 class TObjBetrekking;
 class TObjAanvraagdDoor;

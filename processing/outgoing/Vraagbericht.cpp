@@ -9,7 +9,6 @@
 #include "StufNamespaces.h"
 #include "Tekenset.h"
 #include "VoskParser.h"
-#include "WorkerAlgemeen.h"
 
 namespace {
 
@@ -34,6 +33,20 @@ std::string GeefZaakView(int module, int subModule) {
     default:
       return {};
   }
+}
+
+std::string SchoneTekst(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    if (c != '`' && c != '"') result.push_back(c);
+  }
+  // Every character above 127 becomes "_": replacing each occurrence of it
+  // as it is met comes to the same.
+  for (char& c : result) {
+    if (static_cast<unsigned char>(c) > 127) c = '_';
+  }
+  return result;
 }
 
 TObjVraagbericht::TObjVraagbericht(const TRequestContext& context) : context_(&context) {}

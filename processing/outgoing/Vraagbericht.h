@@ -224,3 +224,7 @@ class TObjVraagbericht {
 
 // The case view of a module and sub-module; "" for a module without one.
 std::string GeefZaakView(int module, int subModule);
+
+// The text without backquotes and double quotes, and with every character
+// above code 127 replaced by "_".
+std::string SchoneTekst(std::string_view text);

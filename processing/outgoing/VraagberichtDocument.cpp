@@ -6,7 +6,6 @@
 #include "SqlText.h"
 #include "ToepOp.h"
 #include "VoskParser.h"
-#include "inbound/Contact.h"
 
 namespace {
 
@@ -22,6 +21,18 @@ constexpr std::size_t PxdNaamLengte = 50;
 std::string DocumentBestandsnaam(std::string_view pad) {
   const std::size_t scheiding = pad.find_last_of("\\:");
   return std::string(scheiding == std::string_view::npos ? pad : pad.substr(scheiding + 1));
+}
+
+std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel) {
+  const std::string naam = Trim(achternaam);
+  const std::string letters = Trim(voorletters);
+  const std::string tussen = Trim(voorvoegsel);
+  std::string tekst = naam;
+  if (!naam.empty() && (!letters.empty() || !tussen.empty())) tekst += ", ";
+  tekst += letters;
+  if (!letters.empty() && !tussen.empty()) tekst += ' ';
+  tekst += tussen;
+  return tekst;
 }
 
 std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(

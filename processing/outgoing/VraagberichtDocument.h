@@ -17,6 +17,11 @@
 // the name).
 std::string DocumentBestandsnaam(std::string_view pad);
 
+// The name text of a person: "surname, initials infix", each part without
+// leading and trailing blanks and control characters; the separators only
+// between parts that are there.
+std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel);
+
 class TObjVraagberichtAanbiedenDocument : public TObjVraagbericht {
  public:
   using TObjVraagbericht::TObjVraagbericht;

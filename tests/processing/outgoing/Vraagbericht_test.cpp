@@ -262,4 +262,21 @@ TEST_F(IdentificatieBerichten, SectionCharsetNamesTheHeaderAndNothingIsFolded) {
   EXPECT_EQ(zaak.MaakBerichttekst(Dm(), vsDi02, 0).rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u);
 }
 
+TEST(ComposerTekstTest, SchoneTekst) {
+  const struct {
+    std::string Tekst;
+    std::string Schoon;
+  } gevallen[] = {
+      {"", ""},
+      {"gewone tekst 123", "gewone tekst 123"},
+      {"\"woord\"", "woord"},
+      {"a`b", "ab"},
+      {"caf\xE9 en \xE9\xE9n", "caf_ en __n"},
+      {"`\"\x80\"`", "_"},
+      {"UTF-8 \xC3\xA9", "UTF-8 __"},
+      {"'enkel'", "'enkel'"},
+  };
+  for (const auto& g : gevallen) EXPECT_EQ(SchoneTekst(g.Tekst), g.Schoon) << g.Tekst;
+}
+
 }  // namespace

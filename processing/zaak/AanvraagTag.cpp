@@ -1,4 +1,4 @@
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 #include "DataFuncties.h"
 #include "DataModule.h"
