@@ -42,7 +42,6 @@ class TObjAanvraagTag {
   virtual void Initialiseer(TFrmDataModule& dataModule, TRequestContext& context);
 
   TFrmDataModule* DataModule() const { return FDataModule; }
-  TClientDataSet* WerkDataset() const { return FWerkDataset; }
   TRequestContext* Context() const { return FContext; }
 
   // The case table of a case kind and module: tbinspecties (kind 1),
