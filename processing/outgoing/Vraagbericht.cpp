@@ -71,15 +71,14 @@ void TObjVraagbericht::BereidVoor(TFrmDataModule& dataModule, std::uint8_t beric
 }
 
 std::string TObjVraagbericht::MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
-                                               std::int32_t zaakKey, const std::string& status,
-                                               std::int32_t inspectieKey, std::int32_t klachtKey) {
+                                               const TVraagberichtInvoer& invoer) {
   BereidVoor(dataModule, berichtsoort, std::string(SectieZaak));
   FZaakRecord = &dataModule.TblTblVergunning;
   FLokaties = &dataModule.TblVwLokaties;
-  FZaakKey = zaakKey;
-  FInspectieKey = inspectieKey;
-  FKlachtKey = klachtKey;
-  FStatus = status;
+  FZaakKey = invoer.ZaakKey;
+  FInspectieKey = invoer.InspectieKey;
+  FKlachtKey = invoer.KlachtKey;
+  FStatus = invoer.Status;
 
   if (!OpenZaakRecord()) {
     FGeenBerichtReden = "Geen bericht: module " + Decimaal(Module()) + " heeft geen zaakview";

@@ -35,10 +35,8 @@ std::string FormatteerNaam(std::string_view achternaam, std::string_view voorlet
   return tekst;
 }
 
-std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(
-    TFrmDataModule& dataModule, std::uint8_t berichtsoort, std::int32_t correspondentieKey, const std::string& status,
-    const std::string& inhoud, const std::string& documentIdentificatie, const std::string& zaakIdentificatie,
-    bool bekend) {
+std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                                                                const TVraagberichtInvoer& invoer) {
   BereidVoor(dataModule, berichtsoort, std::string(SectieDocument));
   FCorrespondentie = &dataModule.TblTbCorrespondentie;
   FDocument = &dataModule.TblTbDocumenten;
@@ -46,12 +44,12 @@ std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(
   FLokaties = &dataModule.TblVwLokaties;
   FInspectieKey = -1;
   FKlachtKey = -1;
-  FCorrespondentieKey = correspondentieKey;
-  FStatus = status;
-  FInhoud = inhoud;
-  FDocumentIdentificatie = documentIdentificatie;
-  FZaakIdentificatie = zaakIdentificatie;
-  FBekend = bekend;
+  FCorrespondentieKey = invoer.CorrespondentieKey;
+  FStatus = invoer.Status;
+  FInhoud = invoer.Inhoud;
+  FDocumentIdentificatie = invoer.DocumentIdentificatie;
+  FZaakIdentificatie = invoer.ZaakIdentificatie;
+  FBekend = invoer.Bekend;
   if (!OpenDocument()) return {};
   return BouwBericht();
 }

@@ -23,14 +23,22 @@ class DocumentBerichtTest : public composer_test::TComposerSuite<DocumentBericht
     ZetModule(module);
     TObjVraagberichtAanbiedenDocument composer(Context());
     std::string tekst =
-        composer.MaakBerichttekst(Dm(), 0, correspondentie, "Definitief", "SGVsbG8gd2VyZWxk", documentId, zaakId, bekend);
+        composer.MaakBerichttekst(Dm(), 0,
+                                  {.Status = "Definitief",
+                                   .CorrespondentieKey = correspondentie,
+                                   .Inhoud = "SGVsbG8gd2VyZWxk",
+                                   .DocumentIdentificatie = documentId,
+                                   .ZaakIdentificatie = zaakId,
+                                   .Bekend = bekend});
     reden_ = composer.GeenBerichtReden();
     return tekst;
   }
   std::string Barcode(int correspondentie, const std::string& documentId, const std::string& zaakId) {
     ZetModule(14);
     TObjVraagberichtAanvragenBarcode composer(Context());
-    return composer.MaakBerichttekst(Dm(), 1, correspondentie, "", "", documentId, zaakId, false);
+    return composer.MaakBerichttekst(
+        Dm(), 1,
+        {.CorrespondentieKey = correspondentie, .DocumentIdentificatie = documentId, .ZaakIdentificatie = zaakId});
   }
 
   std::string reden_;
