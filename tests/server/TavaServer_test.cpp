@@ -190,11 +190,15 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   {
     HttpClient client(server_.Port());
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
+    // A first chunk within the cap, then one that would take the whole body
+    // past it: refused on its size line, without the time of sending it.
     const std::string chunk(1024 * 1024, 'c');
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    client.SendRaw(size + chunk + "\r\n");
+    std::snprintf(size, sizeof size, "%zx\r\n", BodyCap - chunk.size() + 1);
     try {
-      for (std::size_t sent = 0; sent <= BodyCap; sent += chunk.size()) client.SendRaw(size + chunk + "\r\n");
+      client.SendRaw(size + chunk);
     } catch (const std::exception&) {
       // The server may close while the rest is still being sent.
     }
