@@ -25,13 +25,13 @@
 #include "RequestContext.h"
 #include "TestDatabase.h"
 #include "VerstuurBericht.h"
-#include "inbound/AanvraagTag.h"
 #include "messages/ComposerSeed.h"
 #include "messages/WijzigingSupport.h"
 #include "outgoing/VraagberichtDocument.h"
 #include "outgoing/VraagberichtLvo.h"
 #include "outgoing/VraagberichtNieuweZaak.h"
 #include "outgoing/VraagberichtWijzigZaak.h"
+#include "zaak/AanvraagTag.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ struct TOpstelling {
   }
   std::string Componeer() {
     TObjVraagberichtNieuweZaak composer(Context);
-    return composer.MaakBerichttekst(Dm, vsKennisgeving, 101, "", -1, -1);
+    return composer.MaakBerichttekst(Dm, vsKennisgeving, {.ZaakKey = 101});
   }
 };
 
@@ -127,32 +127,38 @@ std::string ComponeerWijziging(TOpstelling& o, std::int64_t soort) {
     case 0: {
       zet(2);
       TObjVraagberichtWijzigZaak composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 201, "StatusAfgesloten", -1, -1);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, {.Status = "StatusAfgesloten", .ZaakKey = 201});
     }
     case 1: {
       zet(14);
       TObjVraagberichtWijzigInspectie composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 1401, "StatusAfgesloten", 401, -1);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving,
+                                       {.Status = "StatusAfgesloten", .ZaakKey = 1401, .InspectieKey = 401});
     }
     case 2: {
       zet(4);
       TObjVraagberichtWijzigKlacht composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 441, "StatusAfgesloten", -1, 601);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving,
+                                       {.Status = "StatusAfgesloten", .ZaakKey = 441, .KlachtKey = 601});
     }
     case 3: {
       zet(14);
       TObjVraagberichtWijzigZaakLVO305 composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 1401, "StatusInBehandeling", -1, -1);
+      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, {.Status = "StatusInBehandeling", .ZaakKey = 1401});
     }
     case 4: {
       zet(14);
       TObjVraagberichtAanbiedenDocument composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsKennisgeving, 801, "Definitief", "SGVsbG8=", "", "DMS-W-1401", false);
+      return composer.MaakBerichttekst(
+          o.Dm, vsKennisgeving,
+          {.Status = "Definitief", .CorrespondentieKey = 801, .Inhoud = "SGVsbG8=", .ZaakIdentificatie = "DMS-W-1401"});
     }
     default: {
       zet(14);
       TObjVraagberichtAanvragenBarcode composer(o.Context);
-      return composer.MaakBerichttekst(o.Dm, vsLk01, 803, "", "", "GEN-DOC-803", "INT-W-1401", false);
+      return composer.MaakBerichttekst(
+          o.Dm, vsLk01,
+          {.CorrespondentieKey = 803, .DocumentIdentificatie = "GEN-DOC-803", .ZaakIdentificatie = "INT-W-1401"});
     }
   }
 }

@@ -78,8 +78,6 @@ class TSQLConnection {
   std::string LastError() const;
   // The open client; raises EDatabaseError when not connected.
   TDbConnection& Client();
-  // Hands over the client, for a caller that owns it from here on.
-  std::unique_ptr<TDbConnection> ReleaseClient() { return std::move(client_); }
 
  private:
   std::unique_ptr<TDbConnection> client_;

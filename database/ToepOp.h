@@ -45,6 +45,19 @@ class TToepOp {
   static std::string GeefSoortKolom(int module);
   static std::string GeefContactenTabel(int module, int subModule);
 
+  // The coupling with the case system. A module whose cases it keeps (2, 3,
+  // 7 and 14).
+  static bool IsZaakModule(int module);
+  // The names as the coupling's statements write them, some in another
+  // letter case than above; the empty text for a module whose cases it does
+  // not keep. Module 7 is an establishment with sub-module 1 and an
+  // environmental permit with any other. The case table into which the case
+  // system's codes are written; the contacts link table and its case column
+  // from which a case message takes the case's contacts.
+  static std::string GeefCodeTabel(int module, int subModule);
+  static std::string GeefBerichtContactenTabel(int module, int subModule);
+  static std::string GeefBerichtContactenKeyKolom(int module, int subModule);
+
  private:
   const TVersion* versie_;
 };

@@ -16,7 +16,6 @@ class TStringList {
   bool Empty() const { return lines_.empty(); }
   // Line Index; throws std::out_of_range outside 0 .. Count - 1.
   const std::string& operator[](int index) const;
-  const std::string& Strings(int index) const { return (*this)[index]; }
   void Put(int index, std::string line);
   int Add(std::string line);
   void Insert(int index, std::string line);

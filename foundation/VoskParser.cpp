@@ -14,18 +14,23 @@ void TVoskParser::SetXML(std::string_view value) {
     loadError_ = e.what();
     return;
   }
-  Load();
+  Load(xml_);
 }
 
 void TVoskParser::SetXML(std::string&& value) {
   xml_ = std::move(value);
-  Load();
+  Load(xml_);
 }
 
-void TVoskParser::Load() {
+void TVoskParser::ReadXML(std::string_view value) {
+  std::string().swap(xml_);
+  Load(value);
+}
+
+void TVoskParser::Load(std::string_view text) {
   status_ = StatusLoaded;
   try {
-    TViewStream stream(xml_);
+    TViewStream stream(text);
     parser_.LoadFromStream(stream);
     loadError_.clear();
   } catch (const std::exception& e) {

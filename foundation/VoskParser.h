@@ -28,6 +28,9 @@ class TVoskParser {
   virtual void SetXML(std::string_view value);
   // The same for a text the parser may keep as it is, without a copy.
   void SetXML(std::string&& value);
+  // The same for a text that the caller keeps while the load runs, read
+  // where it stands: the parser keeps no copy, and XML() is empty after it.
+  void ReadXML(std::string_view value);
   void SetXML(const char* value) { SetXML(std::string_view(value)); }
   // The document as text: the header line, an optional style-sheet line and
   // the tree. The text is also kept in XML().
@@ -72,8 +75,8 @@ class TVoskParser {
   std::uint8_t status_ = StatusNew;
   std::string loadError_;
 
-  // Parses xml_.
-  void Load();
+  // Parses text (xml_ or the caller's).
+  void Load(std::string_view text);
 };
 
 // A floating-point number in the pattern "0.00", locale-free.

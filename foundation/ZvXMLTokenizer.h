@@ -58,7 +58,6 @@ class TXMLTokenizer {
   std::string_view RawToken() const;
   // Line feeds passed between tokens, plus one.
   int LineNumber() const { return lineNumber_; }
-  std::size_t BufferSize() const { return capacity_; }
 
  private:
   void ReadBuffer(std::size_t keepFrom);

@@ -52,6 +52,10 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   FParser = std::make_unique<TVoskParser>();
   if (HeeftUtf8Declaratie(requestText)) {
     FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(requestText)));
+  } else if (NamespacePrefixen(requestText).empty()) {
+    // Nothing to convert or strip (an internal message): the request is read
+    // where it stands, without a copy of a body that may be large.
+    FParser->ReadXML(requestText);
   } else {
     FParser->SetXML(VerwijderPrefixen(requestText));
   }

@@ -71,7 +71,6 @@ class TObjAanvraagBericht {
   TXMLItem* Element() const { return FElement; }
   const std::string& LogTekst() const { return FLogTekst; }
   const std::string& Charset() const { return FCharset; }
-  bool LvoModus() const { return FLvoModus; }
   std::string_view Bericht() const { return FBericht; }
 
  protected:

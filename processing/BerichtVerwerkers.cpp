@@ -3,15 +3,9 @@
 // TObjLumoNaarZaakSysteem.
 #include "BerichtVerwerkers.h"
 
-#include <string_view>
-
 #include "RequestContext.h"
 #include "inbound/ZaakSysteemNaarLumo.h"
 #include "outgoing/LumoNaarZaakSysteem.h"
-
-std::string VerwerkingOntbreekt(std::string_view wat) {
-  return "Verwerking niet beschikbaar: " + std::string(wat) + " ontbreekt";
-}
 
 const TBerichtVerwerkers& StandaardBerichtVerwerkers() {
   static const TBerichtVerwerkers verwerkers{

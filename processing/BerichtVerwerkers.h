@@ -66,7 +66,3 @@ struct TBerichtVerwerkers {
 
 // The handlers of the service.
 const TBerichtVerwerkers& StandaardBerichtVerwerkers();
-
-// The log text of a handling that is not part of this build: "Verwerking
-// niet beschikbaar: WAT ontbreekt".
-std::string VerwerkingOntbreekt(std::string_view wat);

@@ -85,9 +85,3 @@ bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(std::string_
   FDataModule->ZetDatabaseVersie(versie);
   return true;
 }
-
-std::string VerwerkSynchroneKennisgeving(std::string_view requestText) {
-  TVerwerkSynchroneKennisgevingWorker worker;
-  worker.Initialiseer(kKlasseNaam);
-  return worker.Execute(requestText);
-}

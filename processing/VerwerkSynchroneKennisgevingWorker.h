@@ -27,7 +27,3 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
  private:
   TBerichtVerwerkers verwerkers_;
 };
-
-// The service's entry: creates a worker, sets it up, runs the request and
-// frees the worker.
-std::string VerwerkSynchroneKennisgeving(std::string_view requestText);

@@ -119,17 +119,3 @@ void TWorkerAlgemeen::RegistreerVersie(const std::string& sectie) {
 }
 
 std::string DllNaam() { return ExtractFileName(OwnModuleFileName()); }
-
-std::string SchoneTekst(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (const char c : text) {
-    if (c != '`' && c != '"') result.push_back(c);
-  }
-  // Every character above 127 becomes "_": replacing each occurrence of it
-  // as it is met comes to the same.
-  for (char& c : result) {
-    if (static_cast<unsigned char>(c) > 127) c = '_';
-  }
-  return result;
-}

@@ -91,7 +91,3 @@ class TWorkerAlgemeen {
 
 // The running module's file name without its folder.
 std::string DllNaam();
-
-// The text without backquotes and double quotes, and with every character
-// above code 127 replaced by "_".
-std::string SchoneTekst(std::string_view text);

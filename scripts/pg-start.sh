@@ -2,18 +2,30 @@
 # Starts a throwaway PostgreSQL cluster for the tests and loads the
 # application schema into a template database.
 #
-#   scripts/pg-start.sh STATE_FILE
+#   scripts/pg-start.sh STATE_FILE     environment: TAVA_SCHEMA (the schema
+#                                      file), TAVA_PG_DURABLE (1: durable)
 #
 # The cluster lives in a new temporary folder, listens on 127.0.0.1 at a free
 # port and on a Unix socket inside that folder. STATE_FILE receives lines
 # KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
 # remove it). Run as root, the server runs as the postgres system user, since
 # the server refuses to run as root.
+#
+# A test cluster trades durability for speed: commits are not flushed to disk
+# (fsync, synchronous_commit and full_page_writes off), so a crash of the
+# machine or an immediate stop may lose the last ones. With TAVA_PG_DURABLE=1
+# every commit is on disk before it is reported (the run command's database,
+# whose answered notifications must survive a crash).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 state=${1:?usage: pg-start.sh STATE_FILE}
 schema=${TAVA_SCHEMA:-$top/database/schema/application.sql}
+case "${TAVA_PG_DURABLE:-0}" in
+  1) durability="-c fsync=on -c synchronous_commit=on -c full_page_writes=on" ;;
+  0) durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off" ;;
+  *) echo "pg-start: TAVA_PG_DURABLE is 1 or 0, not '$TAVA_PG_DURABLE'" >&2; exit 2 ;;
+esac
 
 bindir=""
 for dir in /usr/lib/postgresql/15/bin $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -Vr); do
@@ -54,7 +66,7 @@ for attempt in 1 2 3 4 5 6 7 8; do
   candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
   if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 \
-       -o "-p $candidate -k $base -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+       -o "-p $candidate -k $base -c listen_addresses=127.0.0.1 $durability -c max_connections=200" \
        start >/dev/null 2>&1; then
     port=$candidate
     break

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the service and runs it on a local default: a throwaway PostgreSQL
-# with the application schema and demonstration settings, a working folder
+# with the application schema and demonstration settings that keeps every
+# commit durable (scripts/run-database.sh), a working folder
 # with "TAVA.INI" (credentials enciphered), and tavaserver on 127.0.0.1:8080.
 # Ctrl-C stops everything it started.
 #
@@ -35,13 +36,7 @@ stop_all() {
 }
 trap stop_all EXIT INT TERM
 
-TAVA_SCHEMA="$top/database/schema/application.sql" ./scripts/pg-start.sh "$state"
-pg() { sed -n "s/^$1=//p" "$state"; }
-pg_host=$(pg TAVA_PG_HOST); pg_port=$(pg TAVA_PG_PORT); pg_user=$(pg TAVA_PG_USER)
-pg_password=$(pg TAVA_PG_PASSWORD); pg_template=$(pg TAVA_PG_TEMPLATE); pg_bin=$(pg TAVA_PG_BINDIR)
-psql_run() { PGPASSWORD=$pg_password "$pg_bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$pg_host" -p "$pg_port" -U "$pg_user" "$@"; }
-psql_run -d "$pg_template" -c "create database lumo template $pg_template" >/dev/null
-psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
+./scripts/run-database.sh "$state"
 
 umask 077
 "$top/build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \

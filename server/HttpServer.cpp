@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -60,6 +61,16 @@ bool ValidHeader(std::string_view name, std::string_view value) {
 // A body above this size leaves enough free memory behind to give back.
 constexpr std::size_t LargeBody = 1u << 20;
 
+// The first room of a body of unknown length.
+constexpr std::uint64_t FirstChunkedRoom = 64 * 1024;
+
+// The answers to a body that the memory of bodies cannot hold: not now (it
+// waited the body's time in vain) and never (it is larger than all of it).
+constexpr std::string_view BodyMemoryBusyText = "Server busy with other request bodies; try again later\n";
+constexpr std::string_view BodyOverMemoryText = "Request body larger than the server holds at once\n";
+// When a refused body may come again, in seconds.
+constexpr const char* RetryAfterSeconds = "5";
+
 // Gives the free memory of the heap back to the system: the parse of a large
 // body leaves megabytes free in the arena of its request thread, which the
 // allocator would otherwise keep for that thread.
@@ -79,12 +90,18 @@ std::vector<std::unique_ptr<asio::io_context>> IoContexts(const TServerSettings&
 // One connection: its requests one after the other. A request's body is read
 // whole (up to the cap, within the body time) on the connection's I/O thread
 // before its module is called, so a slow client holds no request thread and
-// no module place, and the module gets the body in one piece.
+// no module place, and the module gets the body in one piece. Its room is
+// taken from the memory of bodies before its bytes are read and given back
+// when the module has answered and the body is freed; while the memory is
+// full the body waits, within its time.
 class TSession : public std::enable_shared_from_this<TSession> {
  public:
   TSession(tcp::socket socket, THttpServer& server)
       : stream_(std::move(socket)), server_(server), settings_(server.Settings()), bodyTimer_(stream_.get_executor()) {}
-  ~TSession() { server_.Unregister(this); }
+  ~TSession() {
+    ReleaseBody();
+    server_.Unregister(this);
+  }
 
   void Start() {
     server_.Register(this, shared_from_this());
@@ -174,19 +191,87 @@ class TSession : public std::enable_shared_from_this<TSession> {
     // of unknown length grows as it comes, up to one byte over the cap, which
     // the parser refuses first.
     chunked_ = !parser_->content_length();
-    bodySize_ = chunked_ ? static_cast<std::size_t>(std::min<std::uint64_t>(64 * 1024, settings_.MaxBodySize + 1))
-                         : static_cast<std::size_t>(*parser_->content_length());
-    body_.reset(new char[bodySize_]);
+    const std::uint64_t room =
+        chunked_ ? std::min({FirstChunkedRoom, settings_.MaxBodySize + 1, server_.BodyMemory().Limit()})
+                 : *parser_->content_length();
     bodyLate_ = false;
-    bodyTimer_.expires_after(std::chrono::seconds(settings_.BodyTimeoutSeconds));
+    bodyDeadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(settings_.BodyTimeoutSeconds);
+    ArmBodyTimer(bodyDeadline_);
+    TakeBodyMemory(room, &TSession::StartBody);
+  }
+
+  // The body's time: its bytes must have come by bodyDeadline_, and a wait
+  // for room ends after BodyTimeout. The time a body waits for room does not
+  // count towards its bytes: the server keeps them waiting, not the client.
+  void ArmBodyTimer(std::chrono::steady_clock::time_point at) {
+    bodyTimer_.expires_at(at);
     bodyTimer_.async_wait([self = shared_from_this(), generation = ++bodyGeneration_](beast::error_code error) {
-      // A wait that ended before it was cancelled may belong to an earlier body.
-      if (error || generation != self->bodyGeneration_ || self->inModule_ || !self->body_) return;
-      // The body did not come in time: the read ends and the request is refused.
+      // A wait that ended before it was cancelled may belong to an earlier arming.
+      if (error || generation != self->bodyGeneration_ || self->inModule_) return;
+      // No room came in time: the request is refused, to be sent again later.
+      if (self->bodyWait_ != 0) {
+        return self->Refuse(http::status::service_unavailable, BodyMemoryBusyText, true);
+      }
+      if (!self->body_) return;
+      // The body did not come in time: the read ends (a read that has just
+      // ended goes no further) and the request is refused.
       self->bodyLate_ = true;
       self->stream_.cancel();
     });
-    if (beast::iequals(request[http::field::expect], "100-continue")) {
+  }
+
+  // Takes bytes more of the memory of bodies for this body, then goes on
+  // with next. When they do not fit now, the body waits in line for them (the
+  // body's time ends the wait); a body that could never fit is refused at
+  // once.
+  void TakeBodyMemory(std::uint64_t bytes, void (TSession::*next)()) {
+    TBodyMemory& memory = server_.BodyMemory();
+    if (bytes > memory.Limit() - bodyHeld_) {
+      return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
+    }
+    const std::uint64_t wait = ++bodyWaitGeneration_;
+    const TBodyMemory::TTicket ticket = memory.Take(bytes, body_ != nullptr, [self = shared_from_this(), wait] {
+      asio::post(self->stream_.get_executor(), [self, wait] { self->OnBodyMemory(wait); });
+    });
+    if (ticket == 0) {
+      bodyHeld_ += bytes;
+      return (this->*next)();
+    }
+    bodyWait_ = ticket;
+    bodyWaitBytes_ = bytes;
+    bodyWaitNext_ = next;
+    bodyWaitStart_ = std::chrono::steady_clock::now();
+    ArmBodyTimer(bodyWaitStart_ + std::chrono::seconds(settings_.BodyTimeoutSeconds));
+  }
+
+  // The room a body waited for is had.
+  void OnBodyMemory(std::uint64_t wait) {
+    // The wait ended before (refused, closed).
+    if (bodyWait_ == 0 || wait != bodyWaitGeneration_) return;
+    bodyWait_ = 0;
+    bodyHeld_ += bodyWaitBytes_;
+    bodyDeadline_ += std::chrono::steady_clock::now() - bodyWaitStart_;
+    ArmBodyTimer(bodyDeadline_);
+    (this->*bodyWaitNext_)();
+  }
+
+  // Ends a wait for room, frees the body and gives its room back.
+  void ReleaseBody() {
+    TBodyMemory& memory = server_.BodyMemory();
+    if (bodyWait_ != 0) {
+      // Granted already: the room is this body's to give back.
+      if (!memory.Withdraw(bodyWait_)) bodyHeld_ += bodyWaitBytes_;
+      bodyWait_ = 0;
+    }
+    body_.reset();
+    memory.Give(std::exchange(bodyHeld_, 0));
+  }
+
+  // The body's first room is had: the body is read into it.
+  void StartBody() {
+    bodySize_ = static_cast<std::size_t>(bodyHeld_);
+    body_.reset(new char[bodySize_]);
+    if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       // The client waits for this before it sends the body.
       static const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
       stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
@@ -214,21 +299,29 @@ class TSession : public std::enable_shared_from_this<TSession> {
   }
 
   void ReadBody() {
-    if (parser_->is_done()) return EndBody({});
+    if (parser_->is_done() || bodyLate_) return EndBody({});
     if (bodyGot_ == bodySize_) {
       if (!chunked_) return EndBody({});
-      const std::size_t grown = static_cast<std::size_t>(
-          std::min<std::uint64_t>(std::uint64_t{bodySize_} * 2, settings_.MaxBodySize + 1));
-      std::unique_ptr<char[]> bigger(new char[grown]);
-      std::memcpy(bigger.get(), body_.get(), bodyGot_);
-      body_ = std::move(bigger);
-      bodySize_ = grown;
+      // Twice the room, as far as the cap and the memory of bodies allow.
+      const std::uint64_t grown =
+          std::min({std::uint64_t{bodySize_} * 2, settings_.MaxBodySize + 1, server_.BodyMemory().Limit()});
+      if (grown <= bodySize_) return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
+      return TakeBodyMemory(grown - bodySize_, &TSession::GrowBody);
     }
     auto& body = parser_->get().body();
     body.data = body_.get() + bodyGot_;
     body.size = bodySize_ - bodyGot_;
     stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnBody, shared_from_this()));
+  }
+
+  // The room of a body of unknown length has grown: the body moves into it.
+  void GrowBody() {
+    std::unique_ptr<char[]> bigger(new char[bodyHeld_]);
+    std::memcpy(bigger.get(), body_.get(), bodyGot_);
+    body_ = std::move(bigger);
+    bodySize_ = static_cast<std::size_t>(bodyHeld_);
+    ReadBody();
   }
 
   void OnBody(beast::error_code ec, std::size_t) {
@@ -294,10 +387,12 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (call.status == 0) call.status = 200;
     if (!onRequestThread) return Respond();
     // The body's memory goes back before the response is sent; after a large
-    // body the heap gives back what the request left free.
+    // body the heap gives back what the request left free, and only then is
+    // its room free for the next body.
     const bool large = bodyGot_ > LargeBody;
     body_.reset();
     if (large) ReleaseFreeMemory();
+    ReleaseBody();
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Respond(); });
   }
 
@@ -336,7 +431,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   // On the I/O thread: sends the call's response.
   void Respond() {
     inModule_ = false;
-    body_.reset();
+    ReleaseBody();
     const auto& request = parser_->get();
     auto response = std::make_shared<http::response<http::string_body>>();
     response->version(request.version());
@@ -356,12 +451,15 @@ class TSession : public std::enable_shared_from_this<TSession> {
     Send(response);
   }
 
-  void Refuse(http::status status, std::string_view text) {
+  // Answers status with text and closes the connection; retryLater adds
+  // when the request may come again.
+  void Refuse(http::status status, std::string_view text, bool retryLater = false) {
     bodyTimer_.cancel();
-    body_.reset();
+    ReleaseBody();
     auto response = std::make_shared<http::response<http::string_body>>(status, 11);
     if (parser_ && parser_->is_header_done()) response->version(parser_->get().version());
     response->set(http::field::content_type, "text/plain");
+    if (retryLater) response->set(http::field::retry_after, RetryAfterSeconds);
     response->body() = std::string(text);
     response->keep_alive(false);
     response->prepare_payload();
@@ -403,6 +501,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
 
   void Shutdown() {
     bodyTimer_.cancel();
+    // A module call still has the body; the call gives it back.
+    if (!inModule_) ReleaseBody();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
     stream_.close();
@@ -421,15 +521,27 @@ class TSession : public std::enable_shared_from_this<TSession> {
   std::unique_ptr<char[]> body_;
   std::size_t bodySize_ = 0;
   std::size_t bodyGot_ = 0;
+  // The bytes of the memory of bodies this connection holds (its body's
+  // room), and its wait in line for bodyWaitBytes_ more, after which it goes
+  // on with bodyWaitNext_; bodyWaitGeneration_ tells a grant of an earlier
+  // wait from the current one.
+  std::uint64_t bodyHeld_ = 0;
+  TBodyMemory::TTicket bodyWait_ = 0;
+  std::uint64_t bodyWaitBytes_ = 0;
+  void (TSession::*bodyWaitNext_)() = nullptr;
+  std::uint64_t bodyWaitGeneration_ = 0;
   bool chunked_ = false;
   asio::steady_timer bodyTimer_;  // the body's time
   bool bodyLate_ = false;         // that time ran out
   std::uint64_t bodyGeneration_ = 0;
+  std::chrono::steady_clock::time_point bodyDeadline_;   // when its bytes must be in
+  std::chrono::steady_clock::time_point bodyWaitStart_;  // when its wait for room began
 };
 
 THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModules& modules)
     : settings_(settings),
       modules_(modules),
+      bodyMemory_(settings.MaxBodyMemory),
       io_(IoContexts(settings)),
       acceptor_(*io_.front()),
       acceptPause_(*io_.front()),
@@ -514,5 +626,7 @@ void THttpServer::Stop() {
     for (std::thread& thread : ioThreads_) {
       if (thread.joinable()) thread.join();
     }
+    // Connections still waiting for room end with the I/O contexts.
+    bodyMemory_.Close();
   });
 }

@@ -1,9 +1,9 @@
 // The HTTP side of the web server: accepts connections, reads requests with
 // keep-alive, refuses what no module may see (malformed requests, a missing
 // Host, transfer codings other than chunked, bodies over the cap or later
-// than the body time, unknown modules), reads each body whole and hands the
-// request to its module on a pool of request threads through the module's
-// control block.
+// than the body time, unknown modules), reads each body whole within the
+// memory that all bodies share and hands the request to its module on a
+// pool of request threads through the module's control block.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BodyMemory.h"
 #include "ServerSettings.h"
 #include "WebServiceModules.h"
 
@@ -47,6 +48,7 @@ class THttpServer {
   const TServerSettings& Settings() const { return settings_; }
   const TWebServiceModules& Modules() const { return modules_; }
   boost::asio::thread_pool& RequestPool() { return requestPool_; }
+  TBodyMemory& BodyMemory() { return bodyMemory_; }
   bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
 
   void Register(TSession* session, const std::shared_ptr<TSession>& shared);
@@ -63,6 +65,9 @@ class THttpServer {
   std::condition_variable sessionsGone_;
   std::atomic<bool> stopping_{false};
   std::once_flag stopOnce_;
+  // Before the I/O contexts: a connection that ends with them gives its
+  // body's room back here.
+  TBodyMemory bodyMemory_;
   // One I/O context per I/O thread; a connection stays on the context that
   // accepted it, so its handlers never run at the same time and the threads
   // share no scheduler.

@@ -38,6 +38,7 @@ TServerSettings LoadServerSettings(const std::string& exeFolder) {
     settings.Port = ini->ReadInteger(Section, "Port", settings.Port);
     map = ini->ReadString(Section, "WebServicesMap", map);
     settings.MaxBodySize = ReadSize(*ini, "MaxBodySize", settings.MaxBodySize);
+    settings.MaxBodyMemory = ReadSize(*ini, "MaxBodyMemory", settings.MaxBodyMemory);
     settings.RequestThreads = ini->ReadInteger(Section, "RequestThreads", settings.RequestThreads);
     const int bodyTimeout = ini->ReadInteger(Section, "BodyTimeout", settings.BodyTimeoutSeconds);
     if (bodyTimeout > 0) settings.BodyTimeoutSeconds = bodyTimeout;
@@ -69,6 +70,10 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
       const auto size = ParseNumber<std::uint64_t>(value, 1, UINT64_MAX / 2);
       if (!size) return "not a size in bytes: " + value;
       settings.MaxBodySize = *size;
+    } else if (flag == "--max-body-memory") {
+      const auto size = ParseNumber<std::uint64_t>(value, 1, UINT64_MAX / 2);
+      if (!size) return "not a size in bytes: " + value;
+      settings.MaxBodyMemory = *size;
     } else if (flag == "--request-threads") {
       const auto n = ParseNumber<int>(value, 1, 4096);
       if (!n) return "not a thread count: " + value;
@@ -87,8 +92,9 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
 
 std::string UsageText() {
   return "usage: tavaserver [--address ADDRESS] [--port PORT] [--web-services FOLDER]\n"
-         "                  [--max-body BYTES] [--request-threads N] [--io-threads N]\n"
-         "Reads [TavaServer] ListenAddress, Port, WebServicesMap, MaxBodySize,\n"
+         "                  [--max-body BYTES] [--max-body-memory BYTES] [--request-threads N]\n"
+         "                  [--io-threads N]\n"
+         "Reads [TavaServer] ListenAddress, Port, WebServicesMap, MaxBodySize, MaxBodyMemory,\n"
          "RequestThreads and BodyTimeout from TAVA.INI in the folder of the executable; flags override\n"
          "them. Port 0 takes a free port. Stops on SIGINT or SIGTERM.\n";
 }

@@ -12,6 +12,9 @@ struct TServerSettings {
   int Port = 80;
   std::string WebServicesMap;                      // full path, trailing "/"
   std::uint64_t MaxBodySize = 64ull * 1024 * 1024;  // larger bodies get 413
+  // The bytes of request bodies held at once, across all connections; a body
+  // that finds no room waits within the body time, then gets 503.
+  std::uint64_t MaxBodyMemory = 256ull * 1024 * 1024;
   int RequestThreads = 64;                          // threads that run module calls
   int IoThreads = 0;                                // 0: one per processor
   int TimeoutSeconds = 30;                          // idle connection, body part, response write

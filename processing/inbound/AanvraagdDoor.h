@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "inbound/AanvraagTag.h"
 #include "inbound/Contact.h"
+#include "zaak/AanvraagTag.h"
 
 class TXMLItem;
 

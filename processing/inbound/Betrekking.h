@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 class TXMLItem;
 

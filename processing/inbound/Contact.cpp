@@ -7,18 +7,6 @@
 #include "SqlText.h"
 #include "TextUtils.h"
 
-std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel) {
-  const std::string naam = Trim(achternaam);
-  const std::string letters = Trim(voorletters);
-  const std::string tussen = Trim(voorvoegsel);
-  std::string tekst = naam;
-  if (!naam.empty() && (!letters.empty() || !tussen.empty())) tekst += ", ";
-  tekst += letters;
-  if (!letters.empty() && !tussen.empty()) tekst += ' ';
-  tekst += tussen;
-  return tekst;
-}
-
 void ZetVeldWaarde(TField& veld, const std::string& tekst) {
   if (tekst.empty()) {
     veld.Clear();

@@ -2,24 +2,19 @@
 // case system names it (initiator or authorised representative), read from
 // its block of the notification, found in the contact table TBCONTACTADRESSEN
 // by BSN or nnpId, and used as found, overwritten or inserted. Also the
-// formatting of initials, postcode, salutation and a person's name text, and
-// the field setter that makes a field NULL for an empty text.
+// formatting of initials, postcode and salutation, and the field setter that
+// makes a field NULL for an empty text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 class TClientDataSet;
 class TField;
 class TXMLItem;
-
-// The name text of a person: "surname, initials infix", each part without
-// leading and trailing blanks and control characters; the separators only
-// between parts that are there.
-std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel);
 
 // Sets the field's text; an empty text makes the field NULL.
 void ZetVeldWaarde(TField& veld, const std::string& tekst);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 class TObjContact;
 class TObjBetrekking;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DateTime.h"
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 class TXMLItem;
 

@@ -27,13 +27,6 @@ struct TDatumParameter {
   TDateTime Waarde;
 };
 
-// The kind row and number column of each permit table.
-struct TNummering {
-  std::string Sql;
-  const char* Tabel;
-  const char* Kolom;
-};
-
 }  // namespace
 
 bool TObjVergunning::MaakVergunning() {
@@ -53,20 +46,18 @@ bool TObjVergunning::MaakVergunning() {
 
 bool TObjVergunning::BepaalNummer() {
   const std::string kolommen = "dvMasker, dnLenOphoger, dnPublAanvrgPer, DnFatalePeriode";
-  TNummering nummering;
-  switch (FContext->ToepOp.Module) {
+  const TToepOp& toepOp = FContext->ToepOp;
+  // The kind row of the permit.
+  std::string sql;
+  switch (toepOp.Module) {
     case 2:
-      nummering = {"select dvcode, " + kolommen + " from TbSoortOvVerg where DvCode = " +
-                       QuoteSqlText(OvVergunningSoortCode),
-                   "TBOVVERGUNNINGEN", "DVVERGUNNINGSNR"};
+      sql = "select dvcode, " + kolommen + " from TbSoortOvVerg where DvCode = " + QuoteSqlText(OvVergunningSoortCode);
       break;
     case 7:
-      nummering = {"select dnkey, " + kolommen + " from TbSoortMilVerg where DnKey = " + std::to_string(SoortKey),
-                   "TBMILVERGUNNINGEN", "DVVERGNUMMER"};
+      sql = "select dnkey, " + kolommen + " from TbSoortMilVerg where DnKey = " + std::to_string(SoortKey);
       break;
     case 14:
-      nummering = {"select dnkey, " + kolommen + " from TbSoortOmgVerg where DnKey = " + std::to_string(SoortKey),
-                   "TBOMGVERGUNNING", "DVZAAKCODE"};
+      sql = "select dnkey, " + kolommen + " from TbSoortOmgVerg where DnKey = " + std::to_string(SoortKey);
       break;
     default:
       return false;
@@ -77,7 +68,7 @@ bool TObjVergunning::BepaalNummer() {
   {
     TSluitAltijd sluit(*FWerkDataset);
     FWerkDataset->Close();
-    FWerkDataset->SetCommandText(nummering.Sql);
+    FWerkDataset->SetCommandText(sql);
     FWerkDataset->Open();
     if (IsLeeg(*FWerkDataset)) return false;
     PublicatieTermijn = FWerkDataset->FieldByName("dnPublAanvrgPer").AsInteger();
@@ -88,7 +79,10 @@ bool TObjVergunning::BepaalNummer() {
   }
   while (static_cast<int>(masker.size()) + cijfers > TToepOp::MaxNummerLengte) --cijfers;
 
-  Zaaknummer = FDataModule->NieuwNummer(masker, cijfers, nummering.Tabel, nummering.Kolom);
+  // The number is looked for in the permit table, named in capitals.
+  Zaaknummer = FDataModule->NieuwNummer(masker, cijfers,
+                                        AnsiUpperCase(TToepOp::GeefTabel(toepOp.Module, toepOp.SubModule)),
+                                        TToepOp::GeefNummerKolom(toepOp.Module, toepOp.SubModule));
   return !Zaaknummer.empty();
 }
 

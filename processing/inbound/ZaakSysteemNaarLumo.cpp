@@ -18,11 +18,12 @@ const std::string kSectie = "Koppeling Zaak";
 constexpr std::size_t kLangeIdentificatie = 40;
 constexpr std::size_t kMaxOloNummer = 20;
 
-// The table in which a case of the kind is looked up by its codes.
+// The table in which a case of the kind is looked up by its codes: the
+// kind's own table (inspections, complaints), else the view of the cases of
+// every module.
 std::string ZoekTabel(std::uint8_t zaakSoort) {
-  if (zaakSoort == zsInspectietraject) return "tbinspecties";
-  if (zaakSoort == zsKlacht) return "tbklachten";
-  return "VwFrmAlleAanvragen";
+  const std::string eigen = TObjAanvraagTag::GeefTabel(zaakSoort, 0);
+  return eigen.empty() ? "VwFrmAlleAanvragen" : eigen;
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 
 #include "BerichtVerwerkers.h"
 #include "ProcesVerwerking.h"
-#include "inbound/AanvraagTag.h"
 #include "inbound/Vergunning.h"
+#include "zaak/AanvraagTag.h"
 
 class TObjBetrekking;
 class TObjAanvraagdDoor;
@@ -96,7 +96,6 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   const std::string& ZenderApplicatie() const { return FZenderApplicatie; }
   const std::string& Mutatiesoort() const { return FMutatiesoort; }
   const std::string& Link() const { return FLink; }
-  const std::string& Documentkenmerk() const { return FDocumentkenmerk; }
   const std::string& Barcode() const { return FBarcode; }
   std::uint8_t ZaakSoort() const { return FZaakSoort; }
   bool LangeIdentificatie() const { return FLangeIdentificatie; }
@@ -104,7 +103,6 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   const std::vector<std::unique_ptr<TObjBetrekking>>& Betrekkingen() const { return FBetrekkingen; }
   TObjVergunning* Vergunning() const { return FVergunning.get(); }
   TObjAanvraagdDoor* Aanvrager() const { return FAanvrager.get(); }
-  void ZetResultaatTekst(std::string tekst) { FResultaatTekst = std::move(tekst); }
 
   // How long to wait for the other process's busy marker (tests shorten it).
   TWachtInstelling Wachten;

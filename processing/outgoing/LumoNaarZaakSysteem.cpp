@@ -304,7 +304,8 @@ std::string TObjLumoNaarZaakSysteem::MaakNieuweZaakBericht() {
       FZaaksoort == zsInspectietraject ? std::make_unique<TObjVraagberichtNieuweInspectie>(context_)
                                        : std::make_unique<TObjVraagberichtNieuweZaak>(context_);
   composer->ZetIdentificatie(FGegenereerdeIdentificatie);
-  const std::string tekst = composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, "", FInspectieKey, FKlachtKey);
+  const std::string tekst = composer->MaakBerichttekst(
+      *FDataModule, FVerzendwijze, {.ZaakKey = FZaakKey, .InspectieKey = FInspectieKey, .KlachtKey = FKlachtKey});
   if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
   BewaarUitgaandBericht(tekst);
   return tekst;
@@ -323,7 +324,9 @@ std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() {
     composer = std::make_unique<TObjVraagberichtWijzigZaak>(context_);
   }
   const std::string tekst =
-      composer->MaakBerichttekst(*FDataModule, FVerzendwijze, FZaakKey, FStatus, FInspectieKey, FKlachtKey);
+      composer->MaakBerichttekst(*FDataModule, FVerzendwijze,
+                                 {.Status = FStatus, .ZaakKey = FZaakKey, .InspectieKey = FInspectieKey,
+                                  .KlachtKey = FKlachtKey});
   if (tekst.empty()) FTransportFout = composer->GeenBerichtReden();
   BewaarUitgaandBericht(tekst);
   return tekst;
@@ -332,10 +335,18 @@ std::string TObjLumoNaarZaakSysteem::MaakWijzigZaakBericht() {
 std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() {
   TObjVraagberichtAanbiedenDocument composer(context_);
   const std::string tekst =
-      FMethode1 ? composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud,
-                                            FGegenereerdeIdentificatie, FIntZaakcode, FDocumentGecodeerd)
-                : composer.MaakBerichttekst(*FDataModule, vsKennisgeving, FDocumentKey, FStatus, FInhoud, "",
-                                            FDmsZaakcode, false);
+      FMethode1 ? composer.MaakBerichttekst(*FDataModule, vsKennisgeving,
+                                            {.Status = FStatus,
+                                             .CorrespondentieKey = FDocumentKey,
+                                             .Inhoud = FInhoud,
+                                             .DocumentIdentificatie = FGegenereerdeIdentificatie,
+                                             .ZaakIdentificatie = FIntZaakcode,
+                                             .Bekend = FDocumentGecodeerd})
+                : composer.MaakBerichttekst(*FDataModule, vsKennisgeving,
+                                            {.Status = FStatus,
+                                             .CorrespondentieKey = FDocumentKey,
+                                             .Inhoud = FInhoud,
+                                             .ZaakIdentificatie = FDmsZaakcode});
   if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
   BewaarUitgaandBericht(tekst);
   return tekst;
@@ -343,8 +354,10 @@ std::string TObjLumoNaarZaakSysteem::MaakDocumentBericht() {
 
 std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() {
   TObjVraagberichtAanvragenBarcode composer(context_);
-  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLk01, FDocumentKey, "", "",
-                                                      FGegenereerdeIdentificatie, FIntZaakcode, false);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLk01,
+                                                      {.CorrespondentieKey = FDocumentKey,
+                                                       .DocumentIdentificatie = FGegenereerdeIdentificatie,
+                                                       .ZaakIdentificatie = FIntZaakcode});
   if (tekst.empty()) FTransportFout = composer.GeenBerichtReden();
   BewaarUitgaandBericht(tekst);
   return tekst;
@@ -352,14 +365,14 @@ std::string TObjLumoNaarZaakSysteem::MaakBarcodeBericht() {
 
 std::string TObjLumoNaarZaakSysteem::MaakIdentificatieBericht(std::uint8_t objectSoort) {
   TObjVraagberichtGenereerIdentificatie composer(context_);
-  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsDi02, objectSoort);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsDi02, {.ObjectSoort = objectSoort});
   BewaarUitgaandBericht(tekst);
   return tekst;
 }
 
 std::string TObjLumoNaarZaakSysteem::MaakLangeZaakcodeBericht() {
   TObjVraagberichtLangeZaakcode composer(context_);
-  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLv01, FDmsZaakcode);
+  const std::string tekst = composer.MaakBerichttekst(*FDataModule, vsLv01, {.Zaakcode = FDmsZaakcode});
   BewaarUitgaandBericht(tekst);
   return tekst;
 }

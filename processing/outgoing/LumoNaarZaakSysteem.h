@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "BerichtVerwerkers.h"
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 class TXMLItem;
 

@@ -9,7 +9,6 @@
 #include "StufNamespaces.h"
 #include "Tekenset.h"
 #include "VoskParser.h"
-#include "WorkerAlgemeen.h"
 
 namespace {
 
@@ -36,6 +35,20 @@ std::string GeefZaakView(int module, int subModule) {
   }
 }
 
+std::string SchoneTekst(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    if (c != '`' && c != '"') result.push_back(c);
+  }
+  // Every character above 127 becomes "_": replacing each occurrence of it
+  // as it is met comes to the same.
+  for (char& c : result) {
+    if (static_cast<unsigned char>(c) > 127) c = '_';
+  }
+  return result;
+}
+
 TObjVraagbericht::TObjVraagbericht(const TRequestContext& context) : context_(&context) {}
 
 TObjVraagbericht::~TObjVraagbericht() {
@@ -58,15 +71,14 @@ void TObjVraagbericht::BereidVoor(TFrmDataModule& dataModule, std::uint8_t beric
 }
 
 std::string TObjVraagbericht::MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
-                                               std::int32_t zaakKey, const std::string& status,
-                                               std::int32_t inspectieKey, std::int32_t klachtKey) {
+                                               const TVraagberichtInvoer& invoer) {
   BereidVoor(dataModule, berichtsoort, std::string(SectieZaak));
   FZaakRecord = &dataModule.TblTblVergunning;
   FLokaties = &dataModule.TblVwLokaties;
-  FZaakKey = zaakKey;
-  FInspectieKey = inspectieKey;
-  FKlachtKey = klachtKey;
-  FStatus = status;
+  FZaakKey = invoer.ZaakKey;
+  FInspectieKey = invoer.InspectieKey;
+  FKlachtKey = invoer.KlachtKey;
+  FStatus = invoer.Status;
 
   if (!OpenZaakRecord()) {
     FGeenBerichtReden = "Geen bericht: module " + Decimaal(Module()) + " heeft geen zaakview";

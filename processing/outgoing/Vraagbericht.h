@@ -7,7 +7,9 @@
 //
 // A composer is made for one message ("construct, then compose"): create it
 // with the request's context, set what a subclass asks for, call its entry
-// once and take the text. No slot is called from a constructor.
+// once and take the text. No slot is called from a constructor. Every
+// composer has the same entry, slot 11; those of the document messages and
+// of the identification requests override it.
 //
 // The virtual operations, in slot order:
 //    0 MaakBericht           envelope, message element, then 1, 2, 3
@@ -50,6 +52,30 @@ enum TVraagberichtSoort : std::uint8_t {
   vsLv01 = 3,          // "Lv01"
 };
 
+// What the entry of a composer is given besides the data module and the
+// message kind: the values of the internal message that its message needs.
+// Each composer reads its own and leaves the others. Every member has an
+// initializer, so that a caller names only the values it gives.
+struct TVraagberichtInvoer {
+  std::string Status{};
+  // The case messages: the case, the inspection and the complaint.
+  std::int32_t ZaakKey = -1;
+  std::int32_t InspectieKey = -1;
+  std::int32_t KlachtKey = -1;
+  // The document messages: the correspondence row, the content, the
+  // identifications of the document and of its case, and whether the case
+  // system knows the document already.
+  std::int32_t CorrespondentieKey = -1;
+  std::string Inhoud{};
+  std::string DocumentIdentificatie{};
+  std::string ZaakIdentificatie{};
+  bool Bekend = false;
+  // The identification request: 0 a case, 1 a document.
+  std::uint8_t ObjectSoort = 0;
+  // The question for the case of a short case code.
+  std::string Zaakcode{};
+};
+
 class TObjVraagbericht {
  public:
   // The sections of the settings the composers read.
@@ -64,13 +90,13 @@ class TObjVraagbericht {
   TObjVraagbericht(const TObjVraagbericht&) = delete;
   TObjVraagbericht& operator=(const TObjVraagbericht&) = delete;
 
-  // Slot 11, the entry of the case messages: the complete message text, or
-  // the empty text when there is no message: the current module has no case
-  // view, or the case key names no row of it (GeenBerichtReden then says
-  // why).
-  virtual std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort, std::int32_t zaakKey,
-                                       const std::string& status, std::int32_t inspectieKey,
-                                       std::int32_t klachtKey);
+  // Slot 11, the entry; here that of the case messages, which read the
+  // status and the case, inspection and complaint keys: the complete message
+  // text, or the empty text when there is no message: the current module has
+  // no case view, or the case key names no row of it (GeenBerichtReden then
+  // says why).
+  virtual std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                                       const TVraagberichtInvoer& invoer);
 
   // Why the last entry gave the empty text; empty after a message was made.
   const std::string& GeenBerichtReden() const { return FGeenBerichtReden; }
@@ -224,3 +250,7 @@ class TObjVraagbericht {
 
 // The case view of a module and sub-module; "" for a module without one.
 std::string GeefZaakView(int module, int subModule);
+
+// The text without backquotes and double quotes, and with every character
+// above code 127 replaced by "_".
+std::string SchoneTekst(std::string_view text);

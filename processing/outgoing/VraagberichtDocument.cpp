@@ -6,7 +6,6 @@
 #include "SqlText.h"
 #include "ToepOp.h"
 #include "VoskParser.h"
-#include "inbound/Contact.h"
 
 namespace {
 
@@ -24,10 +23,20 @@ std::string DocumentBestandsnaam(std::string_view pad) {
   return std::string(scheiding == std::string_view::npos ? pad : pad.substr(scheiding + 1));
 }
 
-std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(
-    TFrmDataModule& dataModule, std::uint8_t berichtsoort, std::int32_t correspondentieKey, const std::string& status,
-    const std::string& inhoud, const std::string& documentIdentificatie, const std::string& zaakIdentificatie,
-    bool bekend) {
+std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel) {
+  const std::string naam = Trim(achternaam);
+  const std::string letters = Trim(voorletters);
+  const std::string tussen = Trim(voorvoegsel);
+  std::string tekst = naam;
+  if (!naam.empty() && (!letters.empty() || !tussen.empty())) tekst += ", ";
+  tekst += letters;
+  if (!letters.empty() && !tussen.empty()) tekst += ' ';
+  tekst += tussen;
+  return tekst;
+}
+
+std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                                                                const TVraagberichtInvoer& invoer) {
   BereidVoor(dataModule, berichtsoort, std::string(SectieDocument));
   FCorrespondentie = &dataModule.TblTbCorrespondentie;
   FDocument = &dataModule.TblTbDocumenten;
@@ -35,12 +44,12 @@ std::string TObjVraagberichtAanbiedenDocument::MaakBerichttekst(
   FLokaties = &dataModule.TblVwLokaties;
   FInspectieKey = -1;
   FKlachtKey = -1;
-  FCorrespondentieKey = correspondentieKey;
-  FStatus = status;
-  FInhoud = inhoud;
-  FDocumentIdentificatie = documentIdentificatie;
-  FZaakIdentificatie = zaakIdentificatie;
-  FBekend = bekend;
+  FCorrespondentieKey = invoer.CorrespondentieKey;
+  FStatus = invoer.Status;
+  FInhoud = invoer.Inhoud;
+  FDocumentIdentificatie = invoer.DocumentIdentificatie;
+  FZaakIdentificatie = invoer.ZaakIdentificatie;
+  FBekend = invoer.Bekend;
   if (!OpenDocument()) return {};
   return BouwBericht();
 }

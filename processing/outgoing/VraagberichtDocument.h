@@ -17,19 +17,24 @@
 // the name).
 std::string DocumentBestandsnaam(std::string_view pad);
 
+// The name text of a person: "surname, initials infix", each part without
+// leading and trailing blanks and control characters; the separators only
+// between parts that are there.
+std::string FormatteerNaam(std::string_view achternaam, std::string_view voorletters, std::string_view voorvoegsel);
+
 class TObjVraagberichtAanbiedenDocument : public TObjVraagbericht {
  public:
   using TObjVraagbericht::TObjVraagbericht;
 
-  // The entry of the document messages. Berichtsoort 0 for the offer, 1 for
-  // the barcode request; the known flag says the document already has its
-  // identification in the case system. The empty text when there is no
-  // message: no correspondence row, or a module without a key column in the
-  // correspondence (GeenBerichtReden says which).
-  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort, std::int32_t correspondentieKey,
-                               const std::string& status, const std::string& inhoud,
-                               const std::string& documentIdentificatie, const std::string& zaakIdentificatie,
-                               bool bekend);
+  // The entry of the document messages (slot 11). Berichtsoort 0 for the
+  // offer, 1 for the barcode request; reads the status, the correspondence
+  // key, the content, both identifications and the known flag, which says
+  // the document already has its identification in the case system. The
+  // empty text when there is no message: no correspondence row, or a module
+  // without a key column in the correspondence (GeenBerichtReden says
+  // which).
+  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                               const TVraagberichtInvoer& invoer) override;
 
  protected:
   void MaakObject() override;                // slot 3

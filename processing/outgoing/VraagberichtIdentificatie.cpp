@@ -6,8 +6,8 @@
 
 std::string TObjVraagberichtGenereerIdentificatie::MaakBerichttekst(TFrmDataModule& dataModule,
                                                                     std::uint8_t berichtsoort,
-                                                                    std::uint8_t objectSoort) {
-  FObjectSoort = objectSoort;
+                                                                    const TVraagberichtInvoer& invoer) {
+  FObjectSoort = invoer.ObjectSoort;
   BereidVoor(dataModule, berichtsoort, GeefSectie());
   return BouwBericht();
 }
@@ -42,8 +42,8 @@ void TObjVraagberichtGenereerIdentificatie::MaakStuurgegevens() {
 }
 
 std::string TObjVraagberichtLangeZaakcode::MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
-                                                            const std::string& zaakcode) {
-  FZaakcode = zaakcode;
+                                                            const TVraagberichtInvoer& invoer) {
+  FZaakcode = invoer.Zaakcode;
   BereidVoor(dataModule, berichtsoort, std::string(SectieDocument));
   return BouwBericht();
 }

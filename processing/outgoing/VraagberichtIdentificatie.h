@@ -12,9 +12,11 @@ class TObjVraagberichtGenereerIdentificatie : public TObjVraagbericht {
  public:
   using TObjVraagbericht::TObjVraagbericht;
 
-  // Object kind 0: a case, section "Koppeling ZAAK"; 1: a document, section
-  // "KoppelingDOCNAARDMS". Never the empty text.
-  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort, std::uint8_t objectSoort);
+  // The entry (slot 11); reads the object kind. 0: a case, section
+  // "Koppeling ZAAK"; 1: a document, section "KoppelingDOCNAARDMS". Never the
+  // empty text.
+  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                               const TVraagberichtInvoer& invoer) override;
 
  protected:
   void MaakBericht() override;
@@ -32,8 +34,10 @@ class TObjVraagberichtLangeZaakcode : public TObjVraagbericht {
  public:
   using TObjVraagbericht::TObjVraagbericht;
 
-  // Section "KoppelingDOCNAARDMS". Never the empty text.
-  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort, const std::string& zaakcode);
+  // The entry (slot 11); reads the short case code. Section
+  // "KoppelingDOCNAARDMS". Never the empty text.
+  std::string MaakBerichttekst(TFrmDataModule& dataModule, std::uint8_t berichtsoort,
+                               const TVraagberichtInvoer& invoer) override;
 
  protected:
   void MaakBericht() override;

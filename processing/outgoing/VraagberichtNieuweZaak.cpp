@@ -14,28 +14,6 @@ constexpr std::string_view kSectieZaak = "Koppeling ZAAK";
 
 std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
 
-// The contacts link table and its case key column by module. An
-// establishment (module 7, sub-module 1) has its own link table: the permit
-// table's key column would name an unrelated permit with the same number.
-struct TContactenKoppeling {
-  std::string Tabel, KeyKolom;
-};
-TContactenKoppeling GeefContactenKoppeling(int module, int subModule) {
-  switch (module) {
-    case 2:
-      return {"TbOvContactennn", "DnKeyOvVergunningen"};
-    case 3:
-      return {"TbHandhContactennn", "DnKeyHandhavingen"};
-    case 7:
-      if (subModule == 1) return {TToepOp::GeefContactenTabel(7, 1), TToepOp::GeefKeyKolom(7, 1)};
-      return {"TbMilVergContactennn", "DnKeyMilVergunningen"};
-    case 14:
-      return {"TbOmgVergContactennn", "DnKeyOmgVergunningen"};
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 // Slot 3.
@@ -166,14 +144,15 @@ void TObjVraagberichtNieuweZaak::MaakBelanghebbende() {
 std::int32_t TObjVraagberichtNieuweZaak::GeefContactKey(std::string_view adressoort) {
   TClientDataSet& werk = *FWerkDataset;
   werk.Close();
-  const TContactenKoppeling koppeling = GeefContactenKoppeling(Module(), SubModule());
-  if (koppeling.Tabel.empty()) return -1;
+  // The link table of the module (an establishment has its own).
+  const std::string tabel = TToepOp::GeefBerichtContactenTabel(Module(), SubModule());
+  if (tabel.empty()) return -1;
   // The link row and its contact row in one statement; a link row whose
   // contact row is missing (also one whose contact key is NULL, read as 0)
   // gives a contact of NULL columns.
-  OpenQuery(werk, "select l.DnKeyContactAdressen, c.* from " + koppeling.Tabel +
+  OpenQuery(werk, "select l.DnKeyContactAdressen, c.* from " + tabel +
                       " l left join TbContactAdressen c on c.DnKey = l.DnKeyContactAdressen where l." +
-                      koppeling.KeyKolom + " = " + Decimaal(FZaakKey) +
+                      TToepOp::GeefBerichtContactenKeyKolom(Module(), SubModule()) + " = " + Decimaal(FZaakKey) +
                       " and l.DvCodeAdressoort = " + QuoteSqlText(adressoort));
   if (IsLeeg(werk)) {
     werk.Close();

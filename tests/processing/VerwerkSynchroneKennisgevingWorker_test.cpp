@@ -313,9 +313,11 @@ TEST_F(WorkerTest, WithoutAConfigurationEveryRequestGetsAFo02WithoutTheDatabase)
   EXPECT_EQ(worker.Status(), wsConnectie);
   EXPECT_EQ(worker.Execute(kZakLk02), fo02);
 
-  // The service's entry, with the process's configuration (no TAVA.INI
-  // beside this program).
-  const std::string antwoord = VerwerkSynchroneKennisgeving(kZakLk02);
+  // A worker as the service makes it, with the process's configuration (no
+  // TAVA.INI beside this program).
+  TVerwerkSynchroneKennisgevingWorker standaard;
+  standaard.Initialiseer("TVerwerkSynchroneKennisgevingWorker");
+  const std::string antwoord = standaard.Execute(kZakLk02);
   EXPECT_EQ(antwoord.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<soapenv:Envelope ", 0), 0u);
   EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
 }

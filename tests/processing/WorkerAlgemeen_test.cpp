@@ -1,5 +1,5 @@
-// The worker base: the outcomes of its set-up, the version row, the version
-// embedded in the module file and the text cleaner.
+// The worker base: the outcomes of its set-up, the version row and the
+// version embedded in the module file.
 #include "WorkerAlgemeen.h"
 
 #include <gtest/gtest.h>
@@ -162,23 +162,6 @@ TEST(WorkerAlgemeenFunctiesTest, VersionEmbeddedInTheModuleFile) {
   EXPECT_EQ(BestandsVersie(ander), ModuleVersie());
   map.Write("ander.so", "geen module meer");
   EXPECT_EQ(BestandsVersie(ander), "");
-}
-
-TEST(WorkerAlgemeenFunctiesTest, SchoneTekst) {
-  const struct {
-    std::string Tekst;
-    std::string Schoon;
-  } gevallen[] = {
-      {"", ""},
-      {"gewone tekst 123", "gewone tekst 123"},
-      {"\"woord\"", "woord"},
-      {"a`b", "ab"},
-      {"caf\xE9 en \xE9\xE9n", "caf_ en __n"},
-      {"`\"\x80\"`", "_"},
-      {"UTF-8 \xC3\xA9", "UTF-8 __"},
-      {"'enkel'", "'enkel'"},
-  };
-  for (const auto& g : gevallen) EXPECT_EQ(SchoneTekst(g.Tekst), g.Schoon) << g.Tekst;
 }
 
 }  // namespace

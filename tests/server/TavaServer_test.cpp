@@ -27,6 +27,18 @@ std::string Fnv(const std::string& text) {
   return "len=" + std::to_string(text.size()) + " fnv=" + hex;
 }
 
+// A POST of body in chunks of 70000 bytes.
+std::string ChunkedPost(const std::string& target, const std::string& body) {
+  std::string request = "POST " + target + " HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 70000) {
+    const std::string part = body.substr(at, 70000);
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    request += size + part + "\r\n";
+  }
+  return request + "0\r\n\r\n";
+}
+
 class TavaServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -120,15 +132,7 @@ TEST_F(TavaServerTest, BodyReachesTheWorkerWhole) {
   // A body of unknown length, in chunks.
   const std::string chunked(300 * 1000, 'k');
   HttpClient client(server_.Port());
-  std::string request = "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
-  for (std::size_t at = 0; at < chunked.size(); at += 70000) {
-    const std::string part = chunked.substr(at, 70000);
-    char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
-    request += size + part + "\r\n";
-  }
-  request += "0\r\n\r\n";
-  client.SendRaw(request);
+  client.SendRaw(ChunkedPost("/Lm_Proef/x", chunked));
   EXPECT_EQ(client.Read().Body, Fnv(chunked));
 }
 
@@ -186,17 +190,142 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   {
     HttpClient client(server_.Port());
     client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n");
+    // A first chunk within the cap, then one that would take the whole body
+    // past it: refused on its size line, without the time of sending it.
     const std::string chunk(1024 * 1024, 'c');
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    client.SendRaw(size + chunk + "\r\n");
+    std::snprintf(size, sizeof size, "%zx\r\n", BodyCap - chunk.size() + 1);
     try {
-      for (std::size_t sent = 0; sent <= BodyCap; sent += chunk.size()) client.SendRaw(size + chunk + "\r\n");
+      client.SendRaw(size + chunk);
     } catch (const std::exception&) {
       // The server may close while the rest is still being sent.
     }
     EXPECT_EQ(client.Read().Status, 413);
   }
   EXPECT_EQ(ProefCount(), before + 1);  // only the count itself reached the worker
+}
+
+// The bodies of a second server in the suite's folder (body time 2 s) share
+// this many bytes.
+constexpr std::size_t MemoryOfBodies = 1000 * 1000;
+
+TEST_F(TavaServerTest, BodyLargerThanTheMemoryOfBodiesGets503AtOnce) {
+  ServerProcess bounded(server_.Dir(), {"--max-body-memory", std::to_string(MemoryOfBodies)});
+  auto count = [&] { return std::stoi(HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", "count").Body); };
+  const int before = count();
+  const std::string over(MemoryOfBodies + 1, 'o');
+  const std::string requests[] = {
+      "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(over.size()) + "\r\n\r\n" + over,
+      ChunkedPost("/Lm_Proef/x", over),
+  };
+  for (const std::string& request : requests) {
+    HttpClient client(bounded.Port());
+    try {
+      client.SendRaw(request);
+    } catch (const std::exception&) {
+      // The server may close while the rest is still being sent.
+    }
+    const HttpAnswer answer = client.Read();
+    EXPECT_EQ(answer.Status, 503) << request.substr(0, 60);
+    EXPECT_EQ(answer.RetryAfter, "5");
+    // Refused as never fitting, not after a wait for room.
+    EXPECT_EQ(answer.Body, "Request body larger than the server holds at once\n");
+    EXPECT_TRUE(client.ClosedByServer());
+  }
+  EXPECT_EQ(count(), before + 1);  // none reached the worker
+  // A body of the whole memory fits.
+  const std::string whole(MemoryOfBodies, 'w');
+  EXPECT_EQ(HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", whole).Body, Fnv(whole));
+}
+
+TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer) {
+  ServerProcess bounded(server_.Dir(), {"--max-body-memory", std::to_string(MemoryOfBodies)});
+  // A body that takes most of the memory and keeps it for its module call
+  // ("slow:MS", padded), and a body after it that does not fit beside it.
+  const std::size_t most = MemoryOfBodies * 6 / 10;
+  const std::string next(most, 'n');
+  const struct {
+    const char* slow;
+    int status;
+    std::string body;
+  } rows[] = {
+      // The call outlasts the next body's time: that one gets 503, to come again.
+      {"slow:3500", 503, "Server busy with other request bodies; try again later\n"},
+      // The call ends within it: the next body is served after its wait.
+      {"slow:300", 200, Fnv(next)},
+  };
+  const std::string expectContinue = "POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
+                                     std::to_string(most) + "\r\n\r\n";
+  auto holdRoom = [&](HttpClient& holder, const char* slow) {
+    std::string held = slow;
+    held.resize(most, ' ');
+    holder.SendRaw(expectContinue);
+    ASSERT_EQ(holder.Read().Status, 100);  // its room is taken
+    holder.SendRaw(held);
+  };
+  for (const auto& row : rows) {
+    HttpClient holder(bounded.Port());
+    holdRoom(holder, row.slow);
+    const HttpAnswer answer = HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", next);
+    EXPECT_EQ(answer.Status, row.status) << row.slow;
+    EXPECT_EQ(answer.Body, row.body) << row.slow;
+    EXPECT_EQ(answer.RetryAfter, row.status == 503 ? "5" : "") << row.slow;
+    EXPECT_EQ(holder.Read().Body, "ok") << row.slow;
+  }
+  {
+    // The wait does not count towards the body's time: sent 1 s after its
+    // room came, 2.5 s after its header, the body is still in time.
+    HttpClient holder(bounded.Port());
+    holdRoom(holder, "slow:1500");
+    HttpClient waiter(bounded.Port());
+    waiter.SendRaw(expectContinue);
+    EXPECT_EQ(waiter.Read().Status, 100);  // when the holder's call has ended
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    waiter.SendRaw(next);
+    EXPECT_EQ(waiter.Read().Body, Fnv(next));
+    EXPECT_EQ(holder.Read().Body, "ok");
+  }
+
+  // Many bodies at once, of known and of unknown length: each is served, or
+  // refused to come again when no room came in its time; none goes unanswered.
+  constexpr int Clients = 12;
+  std::atomic<int> served{0}, busy{0}, other{0};
+  std::latch ready(Clients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Clients; ++i) {
+    threads.emplace_back([&, i] {
+      const std::string body(300 * 1000, static_cast<char>('a' + i));
+      ready.arrive_and_wait();
+      try {
+        HttpClient client(bounded.Port());
+        HttpAnswer answer;
+        if (i % 2 == 0) {
+          answer = client.Send("POST", "/Lm_Proef/x", body);
+        } else {
+          client.SendRaw(ChunkedPost("/Lm_Proef/x", body));
+          answer = client.Read();
+        }
+        if (answer.Status == 200 && answer.Body == Fnv(body)) {
+          ++served;
+        } else if (answer.Status == 503 && answer.RetryAfter == "5") {
+          ++busy;
+        } else {
+          ++other;
+        }
+      } catch (const std::exception&) {
+        ++other;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(served.load(), 0);
+  EXPECT_EQ(served.load() + busy.load(), Clients);
+  EXPECT_EQ(other.load(), 0);
+  // Every body gave its room back: one of the whole memory fits again.
+  const std::string whole(MemoryOfBodies, 'w');
+  EXPECT_EQ(HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", whole).Body, Fnv(whole));
 }
 
 TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {

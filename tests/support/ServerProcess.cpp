@@ -111,7 +111,8 @@ HttpAnswer HttpClient::Read(bool head) {
   http::read(connection_->socket, connection_->buffer, parser);
   const auto& response = parser.get();
   return {static_cast<int>(response.result_int()), std::string(response[http::field::content_type]),
-          response.body(), response.keep_alive(), parser.content_length().value_or(0)};
+          response.body(), response.keep_alive(), parser.content_length().value_or(0),
+          std::string(response[http::field::retry_after])};
 }
 
 HttpAnswer HttpClient::Send(const std::string& method, const std::string& target, const std::string& body,

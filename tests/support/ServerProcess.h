@@ -53,6 +53,7 @@ struct HttpAnswer {
   std::string Body;
   bool KeepAlive = false;
   std::uint64_t ContentLength = 0;
+  std::string RetryAfter;
 };
 
 // One client connection to the loopback port.

@@ -57,20 +57,6 @@ TEST(ContactOpmaakTest, SexAndSalutation) {
   }
 }
 
-TEST(ContactOpmaakTest, NameText) {
-  const struct {
-    const char *achternaam, *voorletters, *voorvoegsel, *naam;
-  } cases[] = {
-      {"Jansen", "J.", "van", "Jansen, J. van"},
-      {"", "J.", "van", "J. van"},
-      {"Jansen", "", "", "Jansen"},
-      {" Jansen\t", " J. ", "", "Jansen, J."},
-      {"Jansen", "", "van", "Jansen, van"},
-      {"", "", "", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(FormatteerNaam(c.achternaam, c.voorletters, c.voorvoegsel), c.naam) << c.naam;
-}
-
 // A case object with an initiator and a representative as the case system
 // writes them, namespace prefixes already removed.
 const char* const kObject =

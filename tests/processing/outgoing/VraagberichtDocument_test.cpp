@@ -1,5 +1,5 @@
 // The document offer (edcLk02) and the barcode request (edcLk01), against
-// the rows of wijzig_document_seed.sql.
+// the rows of wijzig_document_seed.sql; the name text of the author.
 #include <gtest/gtest.h>
 
 #include "ComposerFixture.h"
@@ -23,14 +23,22 @@ class DocumentBerichtTest : public composer_test::TComposerSuite<DocumentBericht
     ZetModule(module);
     TObjVraagberichtAanbiedenDocument composer(Context());
     std::string tekst =
-        composer.MaakBerichttekst(Dm(), 0, correspondentie, "Definitief", "SGVsbG8gd2VyZWxk", documentId, zaakId, bekend);
+        composer.MaakBerichttekst(Dm(), 0,
+                                  {.Status = "Definitief",
+                                   .CorrespondentieKey = correspondentie,
+                                   .Inhoud = "SGVsbG8gd2VyZWxk",
+                                   .DocumentIdentificatie = documentId,
+                                   .ZaakIdentificatie = zaakId,
+                                   .Bekend = bekend});
     reden_ = composer.GeenBerichtReden();
     return tekst;
   }
   std::string Barcode(int correspondentie, const std::string& documentId, const std::string& zaakId) {
     ZetModule(14);
     TObjVraagberichtAanvragenBarcode composer(Context());
-    return composer.MaakBerichttekst(Dm(), 1, correspondentie, "", "", documentId, zaakId, false);
+    return composer.MaakBerichttekst(
+        Dm(), 1,
+        {.CorrespondentieKey = correspondentie, .DocumentIdentificatie = documentId, .ZaakIdentificatie = zaakId});
   }
 
   std::string reden_;
@@ -97,6 +105,20 @@ TEST_F(DocumentBerichtTest, NoMessageWithoutTheCorrespondenceRowOrAKeyColumn) {
   // where reading the case key would otherwise fail the request.
   EXPECT_EQ(Aanbieden(801, "", "X", false, 0), "");
   EXPECT_NE(reden_.find("sleutelkolom"), std::string::npos) << reden_;
+}
+
+TEST(DocumentAuteurTest, NameText) {
+  const struct {
+    const char *achternaam, *voorletters, *voorvoegsel, *naam;
+  } cases[] = {
+      {"Jansen", "J.", "van", "Jansen, J. van"},
+      {"", "J.", "van", "J. van"},
+      {"Jansen", "", "", "Jansen"},
+      {" Jansen\t", " J. ", "", "Jansen, J."},
+      {"Jansen", "", "van", "Jansen, van"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatteerNaam(c.achternaam, c.voorletters, c.voorvoegsel), c.naam) << c.naam;
 }
 
 }  // namespace

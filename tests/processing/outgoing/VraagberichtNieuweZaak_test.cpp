@@ -20,12 +20,12 @@ class NieuweZaakBerichten : public TComposerSuite<NieuweZaakBerichten> {
     ZetModule(module, subModule);
     TObjVraagberichtNieuweZaak composer(Context());
     composer.ZetIdentificatie(identificatie);
-    return composer.MaakBerichttekst(Dm(), soort, key, "", -1, -1);
+    return composer.MaakBerichttekst(Dm(), soort, {.ZaakKey = key});
   }
   std::string Inspectie(int module, int key, int inspectieKey) {
     ZetModule(module);
     TObjVraagberichtNieuweInspectie composer(Context());
-    return composer.MaakBerichttekst(Dm(), vsKennisgeving, key, "", inspectieKey, -1);
+    return composer.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = key, .InspectieKey = inspectieKey});
   }
   // The object of a composed message, read back.
   static const TXMLItem* Object(TVoskParser& lezer, const std::string& tekst) {

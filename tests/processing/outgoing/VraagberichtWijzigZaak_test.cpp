@@ -41,7 +41,9 @@ class WijzigZaakTest : public composer_test::TComposerSuite<WijzigZaakTest> {
                       int inspectieKey = -1, int klachtKey = -1, std::uint8_t berichtsoort = 0) {
     ZetModule(module, subModule);
     auto composer = Maak(soort, Context());
-    std::string tekst = composer->MaakBerichttekst(Dm(), berichtsoort, zaakKey, status, inspectieKey, klachtKey);
+    std::string tekst = composer->MaakBerichttekst(
+        Dm(), berichtsoort,
+        {.Status = status, .ZaakKey = zaakKey, .InspectieKey = inspectieKey, .KlachtKey = klachtKey});
     reden_ = composer->GeenBerichtReden();
     return tekst;
   }

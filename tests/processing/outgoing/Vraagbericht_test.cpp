@@ -159,7 +159,7 @@ TEST_F(VraagberichtFrame, NoMessageWithoutCaseViewOrWithoutTheCaseRow) {
        }) {
     ZetModule(g.Module, g.SubModule);
     TObjVraagbericht composer(Context());
-    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsKennisgeving, g.Key, "", -1, -1), "") << g.Module << "/" << g.Key;
+    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = g.Key}), "") << g.Module << "/" << g.Key;
     EXPECT_EQ(composer.GeenBerichtReden(), g.Reden);
   }
 }
@@ -184,14 +184,14 @@ TEST_F(VraagberichtFrame, FrameOfACaseMessageByMessageKind) {
   };
   {
     TObjVraagbericht composer(Context());
-    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsKennisgeving, 101, "", -1, -1),
+    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 101}),
               kop + "<ns:zakLk02>" + stuurgegevens("Lk02") +
                   "<ns:parameters><stuf:mutatiesoort>T</stuf:mutatiesoort></ns:parameters>"
                   "</ns:zakLk02></soapenv:Body></soapenv:Envelope>");
   }
   {
     TObjVraagbericht composer(Context());
-    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsLk01, 101, "", -1, -1),
+    EXPECT_EQ(composer.MaakBerichttekst(Dm(), vsLk01, {.ZaakKey = 101}),
               kop + "<ns:zakLk01>" + stuurgegevens("Lk01") +
                   "<ns:parameters><stuf:mutatiesoort>T</stuf:mutatiesoort>"
                   "<stuf:indicatorOvername>V</stuf:indicatorOvername></ns:parameters>"
@@ -206,7 +206,7 @@ TEST_F(VraagberichtFrame, CharsetAsWrittenAndMissingSettingsGiveEmptyElements) {
   Wijzig("update tbperceeladressen set dvgemeenteid = 'G' || chr(233) || '\"1\"' where dnkey = 501",
          "update tbperceeladressen set dvgemeenteid = 'G0363' where dnkey = 501");
   TObjVraagbericht composer(Context());
-  const std::string tekst = composer.MaakBerichttekst(Dm(), vsKennisgeving, 101, "", -1, -1);
+  const std::string tekst = composer.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 101});
   EXPECT_EQ(tekst.rfind("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n", 0), 0u);
   EXPECT_NE(tekst.find("<stuf:zender><stuf:organisatie/><stuf:applicatie>TavaApp</stuf:applicatie>"
                        "<stuf:administratie>Ge1</stuf:administratie>"),
@@ -216,7 +216,7 @@ TEST_F(VraagberichtFrame, CharsetAsWrittenAndMissingSettingsGiveEmptyElements) {
   // folds.
   Instelling("Koppeling ZAAK", "Charset", "dvstring", "'UTF8'");
   TObjVraagbericht zonderVouwen(Context());
-  const std::string utf8 = zonderVouwen.MaakBerichttekst(Dm(), vsKennisgeving, 101, "", -1, -1);
+  const std::string utf8 = zonderVouwen.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 101});
   EXPECT_NE(utf8.find("<stuf:administratie>G\xc3\xa9&quot;1&quot;</stuf:administratie>"), std::string::npos) << utf8;
 }
 
@@ -226,7 +226,7 @@ TEST_F(VraagberichtFrame, ParcelKeyByModuleAndWithoutRecord) {
   // Module 7/1 is read from the establishment's view through DnPerceelKey.
   ZetModule(7, 1);
   TObjVraagbericht inrichting(Context());
-  const std::string tekst = inrichting.MaakBerichttekst(Dm(), vsKennisgeving, 602, "", -1, -1);
+  const std::string tekst = inrichting.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 602});
   EXPECT_NE(tekst.find("<stuf:administratie>G0999</stuf:administratie>"), std::string::npos) << tekst;
 }
 
@@ -235,31 +235,50 @@ class IdentificatieBerichten : public TComposerSuite<IdentificatieBerichten> {};
 TEST_F(IdentificatieBerichten, Di02ForACaseAndForADocument) {
   {
     TObjVraagberichtGenereerIdentificatie composer(Context());
-    EXPECT_TRUE(GelijkAanGolden("di02-zaak.xml", composer.MaakBerichttekst(Dm(), vsDi02, 0)));
+    EXPECT_TRUE(GelijkAanGolden("di02-zaak.xml", composer.MaakBerichttekst(Dm(), vsDi02, {.ObjectSoort = 0})));
   }
   {
     TObjVraagberichtGenereerIdentificatie composer(Context());
-    EXPECT_TRUE(GelijkAanGolden("di02-document.xml", composer.MaakBerichttekst(Dm(), vsDi02, 1)));
+    EXPECT_TRUE(GelijkAanGolden("di02-document.xml", composer.MaakBerichttekst(Dm(), vsDi02, {.ObjectSoort = 1})));
   }
 }
 
 TEST_F(IdentificatieBerichten, ZakLv01AsksForTheShortCode) {
   TObjVraagberichtLangeZaakcode composer(Context());
-  EXPECT_TRUE(GelijkAanGolden("zaklv01.xml", composer.MaakBerichttekst(Dm(), vsLv01, "KORT-&-17")));
+  EXPECT_TRUE(GelijkAanGolden("zaklv01.xml", composer.MaakBerichttekst(Dm(), vsLv01, {.Zaakcode = "KORT-&-17"})));
 }
 
 TEST_F(IdentificatieBerichten, SectionCharsetNamesTheHeaderAndNothingIsFolded) {
   Instelling("KoppelingDOCNAARDMS", "Charset", "dvstring", "'UTF-8'");
   Instelling("KoppelingDOCNAARDMS", "Zender_Applicatie", "dvstring", "'App\"" "\xe9" "'");
   TObjVraagberichtLangeZaakcode composer(Context());
-  const std::string tekst = composer.MaakBerichttekst(Dm(), vsLv01, "");
+  const std::string tekst = composer.MaakBerichttekst(Dm(), vsLv01, {.Zaakcode = ""});
   EXPECT_EQ(tekst.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n", 0), 0u);
   // Settings go out unfolded, and as valid UTF-8.
   EXPECT_NE(tekst.find("<stuf:applicatie>App&quot;\xc3\xa9</stuf:applicatie>"), std::string::npos) << tekst;
   EXPECT_NE(tekst.find("<ns:gelijk stuf:entiteittype=\"ZAK\"><ns:identificatie/></ns:gelijk>"), std::string::npos);
   // The case section keeps its own charset.
   TObjVraagberichtGenereerIdentificatie zaak(Context());
-  EXPECT_EQ(zaak.MaakBerichttekst(Dm(), vsDi02, 0).rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u);
+  EXPECT_EQ(zaak.MaakBerichttekst(Dm(), vsDi02, {.ObjectSoort = 0})
+                .rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0),
+            0u);
+}
+
+TEST(ComposerTekstTest, SchoneTekst) {
+  const struct {
+    std::string Tekst;
+    std::string Schoon;
+  } gevallen[] = {
+      {"", ""},
+      {"gewone tekst 123", "gewone tekst 123"},
+      {"\"woord\"", "woord"},
+      {"a`b", "ab"},
+      {"caf\xE9 en \xE9\xE9n", "caf_ en __n"},
+      {"`\"\x80\"`", "_"},
+      {"UTF-8 \xC3\xA9", "UTF-8 __"},
+      {"'enkel'", "'enkel'"},
+  };
+  for (const auto& g : gevallen) EXPECT_EQ(SchoneTekst(g.Tekst), g.Schoon) << g.Tekst;
 }
 
 }  // namespace

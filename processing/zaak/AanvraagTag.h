@@ -1,9 +1,10 @@
 // The base of every object that holds a part of an incoming case (the
 // notification, the case, a location, the applicant and its contacts) and of
-// the composers of outgoing case messages. It holds the data module with its
-// work dataset and the request's context, chooses the case table and the DMS
-// case code column of a case kind and module, and writes the case system's
-// codes into a case row.
+// the handling of the application's internal message, which sends a case to
+// the case system. It holds the data module with its work dataset and the
+// request's context, chooses the case table and the DMS case code column of
+// a case kind and module, and writes the case system's codes into a case
+// row. The names come from the module map's catalogue.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,6 @@ class TObjAanvraagTag {
   virtual void Initialiseer(TFrmDataModule& dataModule, TRequestContext& context);
 
   TFrmDataModule* DataModule() const { return FDataModule; }
-  TClientDataSet* WerkDataset() const { return FWerkDataset; }
   TRequestContext* Context() const { return FContext; }
 
   // The case table of a case kind and module: tbinspecties (kind 1),

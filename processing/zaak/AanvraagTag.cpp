@@ -1,4 +1,4 @@
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 #include "DataFuncties.h"
 #include "DataModule.h"
@@ -27,13 +27,8 @@ void TObjAanvraagTag::Initialiseer(TFrmDataModule& dataModule, TRequestContext& 
 std::string TObjAanvraagTag::GeefTabel(int zaakSoort, int module) {
   if (zaakSoort == zsInspectietraject) return "tbinspecties";
   if (zaakSoort == zsKlacht) return "tbklachten";
-  switch (module) {
-    case 2: return "TbOvVergunningen";
-    case 3: return "Tbhandhavingen";
-    case 7: return "TbMilVergunningen";
-    case 14: return "TbOmgVergunning";
-    default: return {};
-  }
+  // A case of module 7 is an environmental permit here.
+  return TToepOp::IsZaakModule(module) ? TToepOp::GeefTabel(module, 2) : std::string();
 }
 
 std::string TObjAanvraagTag::GeefDmsKolom(int zaakSoort, int module) {
@@ -43,17 +38,10 @@ std::string TObjAanvraagTag::GeefDmsKolom(int zaakSoort, int module) {
 
 std::string TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCode, const std::string& intCode,
                                           bool metIntCode) {
-  std::string tabel;
-  std::string dmsKolom;
-  switch (FContext->ToepOp.Module) {
-    case 2: tabel = "TbOvVergunningen", dmsKolom = "DVDMSCODE"; break;
-    case 3: tabel = "TbHandhavingen", dmsKolom = "DVDMSCODE"; break;
-    case 7:
-      tabel = FContext->ToepOp.SubModule == 1 ? "TbMilInrichtingen" : "TbMilVergunningen", dmsKolom = "DVDMSCODE";
-      break;
-    case 14: tabel = "TbOmgVergunning", dmsKolom = "DVDMSZAAKCODE"; break;
-    default: return {};
-  }
+  const TToepOp& toepOp = FContext->ToepOp;
+  const std::string tabel = TToepOp::GeefCodeTabel(toepOp.Module, toepOp.SubModule);
+  if (tabel.empty()) return {};
+  const std::string dmsKolom = TToepOp::GeefDmsKolom(toepOp.Module);
   std::string fout = VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = ",
                                        zaakKey, Eerste40(dmsCode));
   if (metIntCode) {

@@ -1,6 +1,6 @@
 // The case table and DMS column of a case kind and module, and the code
 // writers against the test cluster.
-#include "inbound/AanvraagTag.h"
+#include "zaak/AanvraagTag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,46 @@
+#include "BodyMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(BodyMemoryTest, WaitsAreGrantedInTurnAsRoomComesBack) {
+  TBodyMemory memory(100);
+  std::string granted;
+  auto note = [&](char name) { return [&granted, name] { granted += name; }; };
+  EXPECT_EQ(memory.Take(60, false, note('-')), 0u);  // fits: taken at once
+  const auto a = memory.Take(50, false, note('a'));
+  const auto b = memory.Take(10, false, note('b'));  // would fit, but a waits before it
+  const auto c = memory.Take(30, true, note('c'));   // a growing body goes first
+  EXPECT_NE(a, 0u);
+  EXPECT_NE(b, 0u);
+  EXPECT_NE(c, 0u);
+  EXPECT_EQ(granted, "");
+  EXPECT_EQ(memory.InUse(), 60u);
+
+  memory.Give(60);
+  EXPECT_EQ(granted, "cab");
+  EXPECT_EQ(memory.InUse(), 90u);
+  EXPECT_FALSE(memory.Withdraw(a));  // granted already: its taker gives it back
+
+  // A withdrawn first wait lets the ones behind it in.
+  const auto d = memory.Take(40, false, note('d'));
+  const auto e = memory.Take(5, false, note('e'));
+  memory.Give(10);
+  EXPECT_EQ(granted, "cab");
+  EXPECT_TRUE(memory.Withdraw(d));
+  EXPECT_EQ(granted, "cabe");
+  EXPECT_EQ(memory.InUse(), 85u);
+  EXPECT_FALSE(memory.Withdraw(e));
+
+  // Closed: the waits are dropped, never granted.
+  const auto f = memory.Take(50, false, note('f'));
+  memory.Close();
+  memory.Give(85);
+  EXPECT_EQ(granted, "cabe");
+  EXPECT_TRUE(memory.Withdraw(f));
+}
+
+}  // namespace
