@@ -6,8 +6,8 @@
 # libraries and tava-ini, and the benchmarks; not the test programs. The
 # sanitizer build (build-sanitize/, AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors) makes everything but the
-# benchmarks, and the whole suite runs in it. Then the XML reader is fuzzed
-# for a minute.
+# benchmarks, the test code compiled without optimisation, and the whole suite
+# runs in it. Then the XML reader is fuzzed for a minute.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -21,12 +21,15 @@ step_started=$started
 step_done setup
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON -DTAVA_TESTS=OFF
+# Line tables are all the debug information either build needs (file, line and
+# inlined frames for a profiler, a debugger's backtrace and the sanitizers'
+# reports); the full debug information costs a quarter more compile time. The
+# run command configures build/ the same way.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON -DTAVA_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build -j "$jobs"
 step_done "optimised build"
 
-# Line tables are all the sanitizers' reports need (file, line and inlined
-# frames); the full debug information would cost a fifth more compile time.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON \
   -DTAVA_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 cmake --build build-sanitize -j "$jobs"
