@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "DbTypes.h"
 #include "procedures/Procedures.h"
 
 namespace {
 
-// The day counts of 1 January 1 and 31 December 9999.
-constexpr double kEersteDag = -693593;
-constexpr double kLaatsteDag = 2958465;
-
-bool InBereik(double dag) { return dag >= kEersteDag && dag < kLaatsteDag + 1; }
+// A day count that a date column holds (the years 1 to 9999).
+bool InBereik(double dag) { return DateTimeInRange(TDateTime(dag)); }
 
 // The product truncated toward zero, when it fits a 32-bit whole number.
 std::optional<std::int32_t> Afgekapt(double aantal, double factor) {
