@@ -278,12 +278,9 @@ bool TObjVergunning::ZetBestaandeZaakcodes(int key) {
 bool TObjVergunning::ZetBestaandeDmsCode(int key, const std::string& identificatie) {
   const std::string tabel = GeefTabel(ZaakSoort, FContext->ToepOp.Module);
   if (tabel.empty()) return true;
-  int aantal = 0;
-  DatabaseFout = VoerSqlUitMetParameter(
-      FDataModule->CmdTemp,
-      "UPDATE " + tabel + " SET " + GeefDmsKolom(ZaakSoort, FContext->ToepOp.Module) + " = :dmscode where dnkey = " +
-          std::to_string(key),
-      aantal, identificatie.substr(0, MaxZaakcodeLengte));
+  DatabaseFout = VoerCodeUpdateUit("UPDATE " + tabel + " SET " + GeefDmsKolom(ZaakSoort, FContext->ToepOp.Module) +
+                                       " = :dmscode where dnkey = " + std::to_string(key),
+                                   identificatie.substr(0, MaxZaakcodeLengte));
   return DatabaseFout.empty();
 }
 

@@ -379,8 +379,7 @@ bool TObjZaakSysteemNaarLumo::ZetOloNummer(int module, int key) {
 }
 
 bool TObjZaakSysteemNaarLumo::SchrijfCode(const std::string& sql, const std::string& code) {
-  int aantal = 0;
-  const std::string fout = VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, code);
+  const std::string fout = VoerCodeUpdateUit(sql, code);
   if (fout.empty()) return true;
   FDatabaseFout = fout;
   return false;

@@ -9,13 +9,6 @@ namespace {
 
 std::string Eerste40(const std::string& code) { return code.substr(0, MaxZaakcodeLengte); }
 
-// Runs one code update with the code bound to its one parameter; the
-// database's text when it fails, else empty.
-std::string VoerCodeUpdateUit(TFrmDataModule& dataModule, const std::string& sql, int key, const std::string& code) {
-  int aantal = 0;
-  return VoerSqlUitMetParameter(dataModule.CmdTemp, sql + std::to_string(key), aantal, code);
-}
-
 }  // namespace
 
 void TObjAanvraagTag::Initialiseer(TFrmDataModule& dataModule, TRequestContext& context) {
@@ -42,11 +35,13 @@ std::string TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCod
   const std::string tabel = TToepOp::GeefCodeTabel(toepOp.Module, toepOp.SubModule);
   if (tabel.empty()) return {};
   const std::string dmsKolom = TToepOp::GeefDmsKolom(toepOp.Module);
-  std::string fout = VoerCodeUpdateUit(*FDataModule, "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = ",
-                                       zaakKey, Eerste40(dmsCode));
+  std::string fout = VoerCodeUpdateUit(
+      "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = " + std::to_string(zaakKey),
+      Eerste40(dmsCode));
   if (metIntCode) {
     const std::string intFout = VoerCodeUpdateUit(
-        *FDataModule, "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = ", zaakKey, Eerste40(intCode));
+        "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = " + std::to_string(zaakKey),
+        Eerste40(intCode));
     if (fout.empty()) fout = intFout;
   }
   return fout;
@@ -54,12 +49,19 @@ std::string TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCod
 
 std::string TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode,
                                                    const std::string& intCode, bool metIntCode) {
-  std::string fout = VoerCodeUpdateUit(*FDataModule, "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = ",
-                                       inspectieKey, Eerste40(dmsCode));
+  std::string fout = VoerCodeUpdateUit(
+      "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = " + std::to_string(inspectieKey),
+      Eerste40(dmsCode));
   if (metIntCode) {
     const std::string intFout = VoerCodeUpdateUit(
-        *FDataModule, "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = ", inspectieKey, Eerste40(intCode));
+        "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = " + std::to_string(inspectieKey),
+        Eerste40(intCode));
     if (fout.empty()) fout = intFout;
   }
   return fout;
+}
+
+std::string TObjAanvraagTag::VoerCodeUpdateUit(const std::string& sql, const std::string& code) {
+  int aantal = 0;
+  return VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, code);
 }

@@ -64,6 +64,10 @@ class TObjAanvraagTag {
                                     bool metIntCode);
 
  protected:
+  // Runs one update of a case system's code, bound to the statement's one
+  // parameter; the database's text when it refuses it, else empty.
+  std::string VoerCodeUpdateUit(const std::string& sql, const std::string& code);
+
   TFrmDataModule* FDataModule = nullptr;    // not owned
   TClientDataSet* FWerkDataset = nullptr;   // the data module's TblTbWorker; not owned
   TRequestContext* FContext = nullptr;      // not owned
