@@ -14,8 +14,7 @@ cd "$top"
 ./scripts/setup.sh
 # build/ as the test command configures it: the service, its tools and the
 # benchmarks, without the test programs.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
 run=${TAVA_RUN_DIR:-$top/run}

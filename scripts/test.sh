@@ -21,17 +21,13 @@ step_started=$started
 step_done setup
 
 jobs=$(nproc)
-# Line tables are all the debug information either build needs (file, line and
-# inlined frames for a profiler, a debugger's backtrace and the sanitizers'
-# reports); the full debug information costs a quarter more compile time. The
-# run command configures build/ the same way.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON -DTAVA_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# The run command configures build/ the same way.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON -DTAVA_TESTS=OFF
 cmake --build build -j "$jobs"
 step_done "optimised build"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON \
-  -DTAVA_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DTAVA_SANITIZE=address,undefined
 cmake --build build-sanitize -j "$jobs"
 step_done "sanitizer build"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" --timeout 900
