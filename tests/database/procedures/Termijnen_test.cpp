@@ -137,6 +137,7 @@ TEST(FataleDatum, ByModuleWithSuspensionHoldAndAdjournment) {
       {"hold 18:00 to 06:00 counts 13 days", 56,
        zaak(maart1, EncodeDateTime(2024, 3, 1, 18, 0, 0), EncodeDateTime(2024, 3, 15, 6, 0, 0)), true,
        "2024-05-09 00:00"},
+      {"the first day of the range, at noon", 0, zaak(EncodeDateTime(1, 1, 1, 12, 0, 0)), false, "0001-01-01 12:00"},
       {"no start date", 56, zaak({}), false, "none"},
       {"no start date in module 14", 56, zaak({}), true, "none"},
   };
