@@ -18,9 +18,13 @@ std::optional<T> ParseNumber(const std::string& text, T least, T most) {
   return value;
 }
 
+// A size in bytes, of a setting or a flag.
+std::optional<std::uint64_t> ParseSize(const std::string& text) {
+  return ParseNumber<std::uint64_t>(text, 1, UINT64_MAX / 2);
+}
+
 std::uint64_t ReadSize(const TIniFile& ini, const char* key, std::uint64_t fallback) {
-  const std::string text = ini.ReadString(Section, key, "");
-  return ParseNumber<std::uint64_t>(text, 1, UINT64_MAX / 2).value_or(fallback);
+  return ParseSize(ini.ReadString(Section, key, "")).value_or(fallback);
 }
 
 }  // namespace
@@ -66,14 +70,10 @@ std::optional<std::string> ApplyArguments(const std::vector<std::string>& args, 
       settings.Port = *port;
     } else if (flag == "--web-services") {
       settings.WebServicesMap = IncludeTrailingSlash(NormalisePathSeparators(value));
-    } else if (flag == "--max-body") {
-      const auto size = ParseNumber<std::uint64_t>(value, 1, UINT64_MAX / 2);
+    } else if (flag == "--max-body" || flag == "--max-body-memory") {
+      const auto size = ParseSize(value);
       if (!size) return "not a size in bytes: " + value;
-      settings.MaxBodySize = *size;
-    } else if (flag == "--max-body-memory") {
-      const auto size = ParseNumber<std::uint64_t>(value, 1, UINT64_MAX / 2);
-      if (!size) return "not a size in bytes: " + value;
-      settings.MaxBodyMemory = *size;
+      (flag == "--max-body" ? settings.MaxBodySize : settings.MaxBodyMemory) = *size;
     } else if (flag == "--request-threads") {
       const auto n = ParseNumber<int>(value, 1, 4096);
       if (!n) return "not a thread count: " + value;
