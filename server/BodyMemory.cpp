@@ -8,7 +8,7 @@ std::uint64_t TBodyMemory::InUse() const {
   return inUse_;
 }
 
-TBodyMemory::TTicket TBodyMemory::Take(std::uint64_t bytes, bool growing, std::function<void()> granted) {
+TBodyMemory::TTicket TBodyMemory::Take(std::uint64_t bytes, bool growing, std::function<void(TTicket)> granted) {
   std::lock_guard lock(lock_);
   if (line_.empty() && !closed_ && bytes <= limit_ - inUse_) {
     inUse_ += bytes;
@@ -73,6 +73,6 @@ void TBodyMemory::GrantFitting(std::list<TWait>& granted) {
 
 void TBodyMemory::Call(std::list<TWait>& granted) {
   for (TWait& wait : granted) {
-    if (wait.granted) wait.granted();
+    if (wait.granted) wait.granted(wait.ticket);
   }
 }

@@ -30,9 +30,9 @@ class TBodyMemory {
   // Takes bytes (at most Limit()). When they fit now and nobody waits, they
   // are taken and the answer is 0. Otherwise the wait goes in line (a
   // growing one before the first that is not) and its ticket is the answer;
-  // granted is called once the bytes have been taken for it, on the thread
-  // that gave back the room, outside the lock.
-  TTicket Take(std::uint64_t bytes, bool growing, std::function<void()> granted);
+  // granted is called with that ticket once the bytes have been taken for
+  // it, on the thread that gave back the room, outside the lock.
+  TTicket Take(std::uint64_t bytes, bool growing, std::function<void(TTicket)> granted);
   // Ends a wait. True when it was still in line (nothing was taken); false
   // when its bytes were taken already: its caller holds them and must give
   // them back.
@@ -48,7 +48,7 @@ class TBodyMemory {
     TTicket ticket;
     std::uint64_t bytes;
     bool growing;
-    std::function<void()> granted;
+    std::function<void(TTicket)> granted;
   };
   // Takes the room for the waits at the front of the line that fit now and
   // moves their callbacks to granted. Under lock_.

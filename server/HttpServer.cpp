@@ -229,10 +229,10 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (bytes > memory.Limit() - bodyHeld_) {
       return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
     }
-    const std::uint64_t wait = ++bodyWaitGeneration_;
-    const TBodyMemory::TTicket ticket = memory.Take(bytes, body_ != nullptr, [self = shared_from_this(), wait] {
-      asio::post(self->stream_.get_executor(), [self, wait] { self->OnBodyMemory(wait); });
-    });
+    const TBodyMemory::TTicket ticket =
+        memory.Take(bytes, body_ != nullptr, [self = shared_from_this()](TBodyMemory::TTicket granted) {
+          asio::post(self->stream_.get_executor(), [self, granted] { self->OnBodyMemory(granted); });
+        });
     if (ticket == 0) {
       bodyHeld_ += bytes;
       return (this->*next)();
@@ -244,10 +244,10 @@ class TSession : public std::enable_shared_from_this<TSession> {
     ArmBodyTimer(bodyWaitStart_ + std::chrono::seconds(settings_.BodyTimeoutSeconds));
   }
 
-  // The room a body waited for is had.
-  void OnBodyMemory(std::uint64_t wait) {
-    // The wait ended before (refused, closed).
-    if (bodyWait_ == 0 || wait != bodyWaitGeneration_) return;
+  // The room of the wait with this ticket is had.
+  void OnBodyMemory(TBodyMemory::TTicket ticket) {
+    // That wait ended before (refused, closed; a later one may have begun).
+    if (ticket != bodyWait_) return;
     bodyWait_ = 0;
     bodyHeld_ += bodyWaitBytes_;
     bodyDeadline_ += std::chrono::steady_clock::now() - bodyWaitStart_;
@@ -522,14 +522,12 @@ class TSession : public std::enable_shared_from_this<TSession> {
   std::size_t bodySize_ = 0;
   std::size_t bodyGot_ = 0;
   // The bytes of the memory of bodies this connection holds (its body's
-  // room), and its wait in line for bodyWaitBytes_ more, after which it goes
-  // on with bodyWaitNext_; bodyWaitGeneration_ tells a grant of an earlier
-  // wait from the current one.
+  // room), and its wait in line (its ticket, 0 for none) for bodyWaitBytes_
+  // more, after which it goes on with bodyWaitNext_.
   std::uint64_t bodyHeld_ = 0;
   TBodyMemory::TTicket bodyWait_ = 0;
   std::uint64_t bodyWaitBytes_ = 0;
   void (TSession::*bodyWaitNext_)() = nullptr;
-  std::uint64_t bodyWaitGeneration_ = 0;
   bool chunked_ = false;
   asio::steady_timer bodyTimer_;  // the body's time
   bool bodyLate_ = false;         // that time ran out

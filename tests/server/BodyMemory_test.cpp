@@ -9,7 +9,7 @@ namespace {
 TEST(BodyMemoryTest, WaitsAreGrantedInTurnAsRoomComesBack) {
   TBodyMemory memory(100);
   std::string granted;
-  auto note = [&](char name) { return [&granted, name] { granted += name; }; };
+  auto note = [&](char name) { return [&granted, name](TBodyMemory::TTicket) { granted += name; }; };
   EXPECT_EQ(memory.Take(60, false, note('-')), 0u);  // fits: taken at once
   const auto a = memory.Take(50, false, note('a'));
   const auto b = memory.Take(10, false, note('b'));  // would fit, but a waits before it
