@@ -34,28 +34,25 @@ std::string TObjAanvraagTag::ZetZaakcodes(int zaakKey, const std::string& dmsCod
   const TToepOp& toepOp = FContext->ToepOp;
   const std::string tabel = TToepOp::GeefCodeTabel(toepOp.Module, toepOp.SubModule);
   if (tabel.empty()) return {};
-  const std::string dmsKolom = TToepOp::GeefDmsKolom(toepOp.Module);
-  std::string fout = VoerCodeUpdateUit(
-      "UPDATE " + tabel + " SET " + dmsKolom + " = :dmscode  where dnkey = " + std::to_string(zaakKey),
-      Eerste40(dmsCode));
-  if (metIntCode) {
-    const std::string intFout = VoerCodeUpdateUit(
-        "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = " + std::to_string(zaakKey),
-        Eerste40(intCode));
-    if (fout.empty()) fout = intFout;
-  }
-  return fout;
+  return SchrijfZaakcodes("UPDATE " + tabel + " SET " + TToepOp::GeefDmsKolom(toepOp.Module) +
+                              " = :dmscode  where dnkey = ",
+                          "UPDATE " + tabel + " SET DVINTZAAKCODE = :intcode  where dnkey = ", zaakKey, dmsCode,
+                          intCode, metIntCode);
 }
 
 std::string TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::string& dmsCode,
                                                    const std::string& intCode, bool metIntCode) {
-  std::string fout = VoerCodeUpdateUit(
-      "UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = " + std::to_string(inspectieKey),
-      Eerste40(dmsCode));
+  return SchrijfZaakcodes("UPDATE TbInspecties SET DVDMSZAAKCODE = :dmscode where dnkey = ",
+                          "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = ", inspectieKey, dmsCode,
+                          intCode, metIntCode);
+}
+
+std::string TObjAanvraagTag::SchrijfZaakcodes(const std::string& dmsSql, const std::string& intSql, int key,
+                                              const std::string& dmsCode, const std::string& intCode,
+                                              bool metIntCode) {
+  std::string fout = VoerCodeUpdateUit(dmsSql + std::to_string(key), Eerste40(dmsCode));
   if (metIntCode) {
-    const std::string intFout = VoerCodeUpdateUit(
-        "UPDATE TbInspecties SET DVINTZAAKCODE = :intcode where dnkey = " + std::to_string(inspectieKey),
-        Eerste40(intCode));
+    const std::string intFout = VoerCodeUpdateUit(intSql + std::to_string(key), Eerste40(intCode));
     if (fout.empty()) fout = intFout;
   }
   return fout;

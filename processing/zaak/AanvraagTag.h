@@ -71,4 +71,11 @@ class TObjAanvraagTag {
   TFrmDataModule* FDataModule = nullptr;    // not owned
   TClientDataSet* FWerkDataset = nullptr;   // the data module's TblTbWorker; not owned
   TRequestContext* FContext = nullptr;      // not owned
+
+ private:
+  // The DMS code and, with metIntCode, the internal code into one row, each
+  // cut to 40 characters: each statement text ends in "where dnkey = " and
+  // takes the key. The database's text of the first write it refused.
+  std::string SchrijfZaakcodes(const std::string& dmsSql, const std::string& intSql, int key,
+                               const std::string& dmsCode, const std::string& intCode, bool metIntCode);
 };
