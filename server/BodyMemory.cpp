@@ -1,6 +1,7 @@
 #include "BodyMemory.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 std::uint64_t TBodyMemory::InUse() const {
@@ -10,7 +11,9 @@ std::uint64_t TBodyMemory::InUse() const {
 
 TBodyMemory::TTicket TBodyMemory::Take(std::uint64_t bytes, bool growing, std::function<void(TTicket)> granted) {
   std::lock_guard lock(lock_);
-  if (line_.empty() && !closed_ && bytes <= limit_ - inUse_) {
+  // A growing body passes the line when its room is free: it already holds
+  // room that comes back only when it is whole.
+  if (!closed_ && bytes <= limit_ - inUse_ && (line_.empty() || growing)) {
     inUse_ += bytes;
     return 0;
   }
@@ -31,11 +34,10 @@ bool TBodyMemory::Withdraw(TTicket ticket) {
     if (closed_) return true;
     for (auto wait = line_.begin(); wait != line_.end(); ++wait) {
       if (wait->ticket != ticket) continue;
-      const bool first = wait == line_.begin();
       // Destroyed outside the lock, like every callback.
       withdrawn.splice(withdrawn.end(), line_, wait);
-      // The waits behind the first one may fit now.
-      if (first) GrantFitting(granted);
+      // The waits behind it may fit now.
+      GrantFitting(granted);
       break;
     }
   }
@@ -65,7 +67,19 @@ void TBodyMemory::Close() {
 }
 
 void TBodyMemory::GrantFitting(std::list<TWait>& granted) {
-  while (!line_.empty() && line_.front().bytes <= limit_ - inUse_) {
+  // Every growing wait that fits, wherever it stands among the growing ones;
+  // a body that has not begun only once no growing one waits, and then in
+  // the order they came.
+  auto wait = line_.begin();
+  while (wait != line_.end() && wait->growing) {
+    const auto next = std::next(wait);
+    if (wait->bytes <= limit_ - inUse_) {
+      inUse_ += wait->bytes;
+      granted.splice(granted.end(), line_, wait);
+    }
+    wait = next;
+  }
+  while (!line_.empty() && !line_.front().growing && line_.front().bytes <= limit_ - inUse_) {
     inUse_ += line_.front().bytes;
     granted.splice(granted.end(), line_, line_.begin());
   }

@@ -4,8 +4,8 @@
 // until the bodies before it have given back enough. Waits are served in
 // the order they began, so a large body is not passed over for ever by
 // small ones; only a body that has to grow while its bytes come goes before
-// the bodies that have not begun, since the room it holds comes back only
-// when it is whole.
+// the bodies that have not begun, and gets its added room at once when it is
+// free, since the room it holds comes back only when it is whole.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,10 @@ class TBodyMemory {
   std::uint64_t Limit() const { return limit_; }
   std::uint64_t InUse() const;
 
-  // Takes bytes (at most Limit()). When they fit now and nobody waits, they
-  // are taken and the answer is 0. Otherwise the wait goes in line (a
-  // growing one before the first that is not) and its ticket is the answer;
+  // Takes bytes (at most Limit()). When they fit now and nobody waits (or
+  // they are a growing body's, which passes the line), they are taken and
+  // the answer is 0. Otherwise the wait goes in line (a growing one before
+  // the first that is not) and its ticket is the answer;
   // granted is called with that ticket once the bytes have been taken for
   // it, on the thread that gave back the room, outside the lock.
   TTicket Take(std::uint64_t bytes, bool growing, std::function<void(TTicket)> granted);
@@ -50,8 +51,9 @@ class TBodyMemory {
     bool growing;
     std::function<void(TTicket)> granted;
   };
-  // Takes the room for the waits at the front of the line that fit now and
-  // moves their callbacks to granted. Under lock_.
+  // Takes the room for the waits that may go now and fit (the growing ones
+  // that fit, then those at the front of the line) and moves their callbacks
+  // to granted. Under lock_.
   void GrantFitting(std::list<TWait>& granted);
   static void Call(std::list<TWait>& granted);
 

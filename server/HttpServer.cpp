@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include "BodyBuffer.h"
+
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -181,7 +183,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     call_->contentType = std::string(request[http::field::content_type]);
     call_->host = std::string(request[http::field::host]);
 
-    body_.reset();
+    body_.Reset();
     bodySize_ = 0;
     bodyGot_ = 0;
     if (parser_->is_done()) return Dispatch();
@@ -230,7 +232,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
       return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
     }
     const TBodyMemory::TTicket ticket =
-        memory.Take(bytes, body_ != nullptr, [self = shared_from_this()](TBodyMemory::TTicket granted) {
+        memory.Take(bytes, static_cast<bool>(body_), [self = shared_from_this()](TBodyMemory::TTicket granted) {
           asio::post(self->stream_.get_executor(), [self, granted] { self->OnBodyMemory(granted); });
         });
     if (ticket == 0) {
@@ -263,14 +265,16 @@ class TSession : public std::enable_shared_from_this<TSession> {
       if (!memory.Withdraw(bodyWait_)) bodyHeld_ += bodyWaitBytes_;
       bodyWait_ = 0;
     }
-    body_.reset();
+    body_.Reset();
     memory.Give(std::exchange(bodyHeld_, 0));
   }
 
   // The body's first room is had: the body is read into it.
   void StartBody() {
-    bodySize_ = static_cast<std::size_t>(bodyHeld_);
-    body_.reset(new char[bodySize_]);
+    if (!body_.Allocate(static_cast<std::size_t>(bodyHeld_))) {
+      return Refuse(http::status::service_unavailable, BodyMemoryBusyText, true);
+    }
+    bodySize_ = body_.Size();
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       // The client waits for this before it sends the body.
       static const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -309,18 +313,19 @@ class TSession : public std::enable_shared_from_this<TSession> {
       return TakeBodyMemory(grown - bodySize_, &TSession::GrowBody);
     }
     auto& body = parser_->get().body();
-    body.data = body_.get() + bodyGot_;
+    body.data = body_.Data() + bodyGot_;
     body.size = bodySize_ - bodyGot_;
     stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnBody, shared_from_this()));
   }
 
-  // The room of a body of unknown length has grown: the body moves into it.
+  // The room of a body of unknown length has grown: the body's pages move
+  // into it, so it holds no more than its room counts.
   void GrowBody() {
-    std::unique_ptr<char[]> bigger(new char[bodyHeld_]);
-    std::memcpy(bigger.get(), body_.get(), bodyGot_);
-    body_ = std::move(bigger);
-    bodySize_ = static_cast<std::size_t>(bodyHeld_);
+    if (!body_.Grow(static_cast<std::size_t>(bodyHeld_))) {
+      return Refuse(http::status::service_unavailable, BodyMemoryBusyText, true);
+    }
+    bodySize_ = body_.Size();
     ReadBody();
   }
 
@@ -353,7 +358,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     ecb.Host = call_->host.c_str();
     ecb.TotalBytes = bodyGot_;
     ecb.AvailableBytes = bodyGot_;
-    ecb.AvailableData = body_.get();
+    ecb.AvailableData = body_.Data();
     ecb.ReadClient = &TSession::ReadClient;
     ecb.SetStatus = &TSession::SetStatus;
     ecb.AddHeader = &TSession::AddHeader;
@@ -390,7 +395,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     // body the heap gives back what the request left free, and only then is
     // its room free for the next body.
     const bool large = bodyGot_ > LargeBody;
-    body_.reset();
+    body_.Reset();
     if (large) ReleaseFreeMemory();
     ReleaseBody();
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Respond(); });
@@ -518,7 +523,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   std::chrono::steady_clock::time_point drainStarted_;
   std::string drain_;
   // The body of the current request: bodyGot_ bytes of room for bodySize_.
-  std::unique_ptr<char[]> body_;
+  TBodyBuffer body_;
   std::size_t bodySize_ = 0;
   std::size_t bodyGot_ = 0;
   // The bytes of the memory of bodies this connection holds (its body's

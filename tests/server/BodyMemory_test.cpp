@@ -13,33 +13,37 @@ TEST(BodyMemoryTest, WaitsAreGrantedInTurnAsRoomComesBack) {
   EXPECT_EQ(memory.Take(60, false, note('-')), 0u);  // fits: taken at once
   const auto a = memory.Take(50, false, note('a'));
   const auto b = memory.Take(10, false, note('b'));  // would fit, but a waits before it
-  const auto c = memory.Take(30, true, note('c'));   // a growing body goes first
+  // A growing body whose added room is free gets it at once, past the line.
+  EXPECT_EQ(memory.Take(30, true, note('c')), 0u);
+  EXPECT_EQ(memory.InUse(), 90u);
+  const auto g = memory.Take(20, true, note('g'));  // does not fit: waits, before a and b
   EXPECT_NE(a, 0u);
   EXPECT_NE(b, 0u);
-  EXPECT_NE(c, 0u);
+  EXPECT_NE(g, 0u);
   EXPECT_EQ(granted, "");
-  EXPECT_EQ(memory.InUse(), 60u);
 
   memory.Give(60);
-  EXPECT_EQ(granted, "cab");
-  EXPECT_EQ(memory.InUse(), 90u);
+  EXPECT_EQ(granted, "ga");  // b does not fit beside them yet
+  EXPECT_EQ(memory.InUse(), 100u);
   EXPECT_FALSE(memory.Withdraw(a));  // granted already: its taker gives it back
+  memory.Give(10);
+  EXPECT_EQ(granted, "gab");
 
   // A withdrawn first wait lets the ones behind it in.
   const auto d = memory.Take(40, false, note('d'));
   const auto e = memory.Take(5, false, note('e'));
   memory.Give(10);
-  EXPECT_EQ(granted, "cab");
+  EXPECT_EQ(granted, "gab");
   EXPECT_TRUE(memory.Withdraw(d));
-  EXPECT_EQ(granted, "cabe");
-  EXPECT_EQ(memory.InUse(), 85u);
+  EXPECT_EQ(granted, "gabe");
+  EXPECT_EQ(memory.InUse(), 95u);
   EXPECT_FALSE(memory.Withdraw(e));
 
   // Closed: the waits are dropped, never granted.
   const auto f = memory.Take(50, false, note('f'));
   memory.Close();
-  memory.Give(85);
-  EXPECT_EQ(granted, "cabe");
+  memory.Give(95);
+  EXPECT_EQ(granted, "gabe");
   EXPECT_TRUE(memory.Withdraw(f));
 }
 

@@ -328,6 +328,35 @@ TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer
   EXPECT_EQ(HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", whole).Body, Fnv(whole));
 }
 
+TEST_F(TavaServerTest, AGrowingBodyGetsItsFreeRoomWhileALargerOneWaits) {
+  ServerProcess bounded(server_.Dir(), {"--max-body-memory", std::to_string(MemoryOfBodies)});
+  // A body of unknown length holds its first room, then a body of known
+  // length waits for more than is left beside it.
+  const std::string grower(200 * 1000, 'g');
+  const std::string chunked = ChunkedPost("/Lm_Proef/x", grower);
+  const std::size_t firstChunk = chunked.find("\r\n", chunked.find("\r\n\r\n") + 4) + 2 + 70000 + 2;
+  HttpClient growing(bounded.Port());
+  growing.SendRaw(chunked.substr(0, firstChunk));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string large(MemoryOfBodies * 95 / 100, 'l');
+  HttpClient waiting(bounded.Port());
+  waiting.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
+                  std::to_string(large.size()) + "\r\n\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The growing body's added room is free: it is read and served at once,
+  // within the body time that the waiting one would otherwise run out.
+  growing.SendRaw(chunked.substr(firstChunk));
+  const HttpAnswer grown = growing.Read();
+  EXPECT_EQ(grown.Status, 200);
+  EXPECT_EQ(grown.Body, Fnv(grower));
+  // Then the waiting body's room comes.
+  EXPECT_EQ(waiting.Read().Status, 100);
+  waiting.SendRaw(large);
+  const HttpAnswer answer = waiting.Read();
+  EXPECT_EQ(answer.Status, 200);
+  EXPECT_EQ(answer.Body, Fnv(large));
+}
+
 TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {
   const int before = ProefCount();
   const struct {
