@@ -3,13 +3,16 @@
 # application schema into a template database.
 #
 #   scripts/pg-start.sh STATE_FILE     environment: TAVA_SCHEMA (the schema
-#                                      file), TAVA_PG_DURABLE (1: durable)
+#                                      file), TAVA_PG_DURABLE (1: durable),
+#                                      TAVA_PG_BASE (the cluster's folder)
 #
-# The cluster lives in a new temporary folder, listens on 127.0.0.1 at a free
-# port and on a Unix socket inside that folder. STATE_FILE receives lines
-# KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
-# remove it). Run as root, the server runs as the postgres system user, since
-# the server refuses to run as root.
+# The cluster lives in a new temporary folder (or in TAVA_PG_BASE, which must
+# not exist yet), listens on 127.0.0.1 at a free port and on a Unix socket
+# inside that folder. STATE_FILE receives lines KEY=VALUE that tell the tests
+# how to reach it (and scripts/pg-stop.sh how to remove it); the folder's file
+# start-options holds the server options it was started with, so that it can
+# be started again as it was. Run as root, the server runs as the postgres
+# system user, since the server refuses to run as root.
 #
 # A test cluster trades durability for speed: commits are not flushed to disk
 # (fsync, synchronous_commit and full_page_writes off), so a crash of the
@@ -38,7 +41,13 @@ psql=$bindir/psql
 # Leftovers of an earlier run that was never stopped.
 if [ -f "$state" ]; then "$here/pg-stop.sh" "$state" || true; fi
 
-base=$(mktemp -d "${TMPDIR:-/tmp}/tava-pg.XXXXXX")
+if [ -n "${TAVA_PG_BASE:-}" ]; then
+  base=$TAVA_PG_BASE
+  [ ! -e "$base" ] || { echo "pg-start: $base exists already" >&2; exit 1; }
+  mkdir -p "$base"
+else
+  base=$(mktemp -d "${TMPDIR:-/tmp}/tava-pg.XXXXXX")
+fi
 chmod 0711 "$base"
 run=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -65,14 +74,14 @@ port=""
 for attempt in 1 2 3 4 5 6 7 8; do
   candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
-  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 \
-       -o "-p $candidate -k $base -c listen_addresses=127.0.0.1 $durability -c max_connections=200" \
-       start >/dev/null 2>&1; then
+  options="-p $candidate -k $base -c listen_addresses=127.0.0.1 $durability -c max_connections=200"
+  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options" start >/dev/null 2>&1; then
     port=$candidate
     break
   fi
 done
 [ -n "$port" ] || fail "the server did not start"
+echo "$options" >"$base/start-options"
 
 user=tava
 password="tava-$RANDOM$RANDOM"

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the service and runs it on a local default: a throwaway PostgreSQL
+# Builds the service and runs it on a local default: a PostgreSQL database
 # with the application schema and demonstration settings that keeps every
-# commit durable (scripts/run-database.sh), a working folder
-# with "TAVA.INI" (credentials enciphered), and tavaserver on 127.0.0.1:8080.
-# Ctrl-C stops everything it started.
+# commit durable and keeps its data in the run folder from one run to the
+# next (scripts/run-database.sh), a working folder with "TAVA.INI"
+# (credentials enciphered), and tavaserver on 127.0.0.1:8080. Ctrl-C stops
+# the server and the database; the data stays for the next start.
 #
 #   scripts/run.sh            environment: TAVA_RUN_DIR (working folder,
 #                             default ./run), TAVA_PORT (default 8080)
+#
+# "TAVA.INI" is written when the database is made (the first start, or after
+# its folder was removed) or when there is none; otherwise it stays as the
+# user edited it. TAVA_PORT goes on tavaserver's command line.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -21,6 +26,10 @@ run=${TAVA_RUN_DIR:-$top/run}
 port=${TAVA_PORT:-8080}
 mkdir -p "$run"
 run=$(cd "$run" && pwd)
+ini="$run/TAVA.INI"
+write_ini=0
+[ -f "$ini" ] || write_ini=1
+[ -f "$run/database/cluster.env" ] || write_ini=1
 cmake --install build --prefix "$run" >/dev/null
 mkdir -p "$run/log" "$run/berichten" "$run/bezig"
 chmod 0750 "$run/log" "$run/berichten" "$run/bezig"
@@ -33,21 +42,33 @@ stop_all() {
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  "$top/scripts/pg-stop.sh" "$state" >/dev/null 2>&1 || true
-  echo "run: stopped"
+  "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 || true
+  echo "run: stopped; the data stays in $run (remove that folder to start afresh)"
 }
 trap stop_all EXIT INT TERM
 
-./scripts/run-database.sh "$state"
+./scripts/run-database.sh "$run"
 
-umask 077
-"$top/build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
-  --server ListenAddress=127.0.0.1 --server "Port=$port" --server WebServicesMap=WebServices \
-  --log Level=7 --log "Bestand=$run/log/tava.log" --log "MapSaveBericht=$run/berichten" --log "MapOloZaakBenBezig=$run/bezig" \
-  --service Lm_RoreZUR_VSK --description "Zaakkoppeling StUF-ZKN (demonstratie)" --dll Lm_RoreZUR_VSK.so \
-  --cluster "$state" --database lumo
+if [ "$write_ini" -eq 1 ]; then
+  # A settings file of an earlier database names another password: it is
+  # kept beside the new one.
+  if [ -f "$ini" ] && ! cmp -s "$ini" "$run/TAVA.INI.example"; then
+    cp -p "$ini" "$run/TAVA.INI.previous"
+    echo "run: wrote a new TAVA.INI for the new database; the earlier one is TAVA.INI.previous"
+  fi
+  # Only the settings file is private (it holds the database password); the
+  # server's own files keep their modes.
+  (
+    umask 077
+    "$top/build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
+      --server ListenAddress=127.0.0.1 --server "Port=$port" --server WebServicesMap=WebServices \
+      --log Level=7 --log "Bestand=$run/log/tava.log" --log "MapSaveBericht=$run/berichten" --log "MapOloZaakBenBezig=$run/bezig" \
+      --service Lm_RoreZUR_VSK --description "Zaakkoppeling StUF-ZKN (demonstratie)" --dll Lm_RoreZUR_VSK.so \
+      --cluster "$state" --database lumo
+  )
+fi
 
-(cd "$run" && exec ./tavaserver) &
+(cd "$run" && exec ./tavaserver --port "$port") &
 server_pid=$!
 sleep 1
 kill -0 "$server_pid" 2>/dev/null || { echo "run: tavaserver did not start" >&2; exit 1; }
@@ -56,6 +77,7 @@ cat <<MSG
 The service runs:  http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService
 Log file:          $run/log/tava.log
 Saved messages:    $run/berichten
+Database:          $run/database (kept when it stops; remove $run to start afresh)
 Press Ctrl-C to stop the server and the database.
 MSG
 wait "$server_pid"
