@@ -157,6 +157,12 @@ class TZvXMLParser : public IZvXMLParser {
   void SaveToStream(TStream& stream, bool isXsl) override;
   void SaveToFile(const std::string& fileName) override;
 
+  // Whether the last load of the root ended with the root element closed by
+  // an end tag. False when the text ended inside it (an element still open,
+  // or nothing but empty elements, comments and texts), when the load failed,
+  // and before the first load.
+  bool RootClosed() const { return rootClosed_; }
+
   // The root's LineBreaks; the writer hands it down to every child.
   bool CrLfInAsString() const { return root_->LineBreaks; }
   void SetCrLfInAsString(bool value) { root_->LineBreaks = value; }
@@ -175,6 +181,7 @@ class TZvXMLParser : public IZvXMLParser {
  private:
   std::unique_ptr<TXMLItem> root_;
   bool saved_ = true;
+  bool rootClosed_ = false;
 
   friend class TXMLItem;
 };

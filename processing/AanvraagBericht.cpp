@@ -49,17 +49,45 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
 
 TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText) {
   FBericht = requestText;
+  FLeesFout = ZoekNulByte(requestText);
+  // The reader takes a zero byte as the end of its data: it gets the text
+  // before it, which still tells what kind of message was meant.
+  const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
   FParser = std::make_unique<TVoskParser>();
-  if (HeeftUtf8Declaratie(requestText)) {
-    FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(requestText)));
-  } else if (NamespacePrefixen(requestText).empty()) {
+  std::string_view gelezen = tekst;  // the text the reader reads
+  if (HeeftUtf8Declaratie(tekst)) {
+    FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(tekst)));
+    gelezen = FParser->XML();
+  } else if (NamespacePrefixen(tekst).empty()) {
     // Nothing to convert or strip (an internal message): the request is read
     // where it stands, without a copy of a body that may be large.
-    FParser->ReadXML(requestText);
+    FParser->ReadXML(tekst);
   } else {
-    FParser->SetXML(VerwijderPrefixen(requestText));
+    FParser->SetXML(VerwijderPrefixen(tekst));
+    gelezen = FParser->XML();
   }
 
+  const TBerichtSoort soort = BepaalSoort();
+  if (!FLeesFout.empty()) return soort;
+  if (FParser->Status() == TVoskParser::StatusFailed) {
+    FLeesFout = "het bericht kan niet worden gelezen: " + FParser->LoadError();
+    return soort;
+  }
+  if (soort == bsZakLk02 || soort == bsEdcLk02) {
+    // Scanned as the reader got it: a prefix stripped or a character
+    // converted can make such markup of what was an element name.
+    FLeesFout = ZoekOnleesbareOpmaak(gelezen);
+    if (!FLeesFout.empty()) return soort;
+  }
+  // What did not arrive would be missing from the tree without a trace.
+  const TXMLItem& root = FParser->Parser().Root();
+  if (!root.Name().empty() && !FParser->Parser().RootClosed()) {
+    FLeesFout = "het bericht is afgebroken: het element " + root.Name() + " is niet afgesloten";
+  }
+  return soort;
+}
+
+TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
   TXMLItem& root = FParser->Parser().Root();
   FElement = nullptr;
   if (root.Name().empty()) return bsOnbekend;
@@ -119,9 +147,11 @@ std::string TObjAanvraagBericht::GeefSectieCharset(TBerichtSoort soort) {
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoort soort) {
   // A notification that the reader could not take whole is refused before
   // its handler sees it, so that nothing of it is stored; the case system
-  // keeps it and the answer still names its reference number.
-  if (const std::string fout = ZoekOnleesbareOpmaak(FBericht); !fout.empty()) {
-    FLogTekst = "Foute invoer: " + fout;
+  // keeps it and the answer still names its reference number. It is saved
+  // as every notification is, so that the operator sees what came.
+  if (!FLeesFout.empty()) {
+    context_->BewaarBerichten =
+        BewaarZaakVerzoek(*FDataModule, BerichtRichting::VanZaakNaarTava, FBericht, *context_->Clock);
     FCrossRefnummer = ItemTekst(FElement->ItemOfName("stuurgegevens"), "referentienummer");
     FReferentienummer = GeefReferentienummer(*context_->Clock);
     return vrFout;
@@ -136,6 +166,7 @@ TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoo
 }
 
 TVerwerkingsResultaat TObjAanvraagBericht::VerwerkLumoBericht(TBerichtSoort soort) {
+  if (!FLeesFout.empty()) return vrFout;
   const std::unique_ptr<ILumoNaarZaakSysteem> verwerker = verwerkers_->LumoNaarZaakSysteem({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, GeefSectie(soort), FCharset, FLvoModus);
   TVerwerkingsResultaat resultaat = vrFout;

@@ -43,11 +43,16 @@ class TObjAanvraagBericht {
   void Initialiseer(TFrmDataModule& dataModule);
   // The kind of the request text as received (untrimmed). A request whose
   // XML declaration names UTF-8 is read as Windows-1252. The text must outlive
-  // this object (Bericht() shows it).
+  // this object (Bericht() shows it). The reader takes a zero byte as the end
+  // of its data, so the kind is what the text before it shows.
   TBerichtSoort BepaalBerichtsoort(std::string_view requestText);
-  // Why the request text could not be read whole (nesting too deep, a tag
-  // left open, ...); empty when it could.
-  std::string LeesFout() const { return FParser ? FParser->LoadError() : std::string(); }
+  // Why the request cannot be taken as it was read, empty when it can: it
+  // holds a zero byte, the reader failed (nesting too deep, a tag cut off,
+  // ...), the text ended before its root element was closed, or, in a
+  // notification of the case system, the reader met markup that it cannot
+  // take whole (a CDATA section, a document type declaration, a processing
+  // instruction). Such a request is refused by both handlers.
+  const std::string& LeesFout() const { return FLeesFout; }
   // The kind of an internal message: the actie of the root's document child.
   TBerichtSoort BepaalActie();
   std::string GeefSoapPrefix(const TXMLItem& root) const { return ::GeefSoapPrefix(root); }
@@ -55,10 +60,11 @@ class TObjAanvraagBericht {
   // or when there is no database).
   static std::string GeefSectie(TBerichtSoort soort);
   std::string GeefSectieCharset(TBerichtSoort soort);
-  // Run the handler of the kind; the result decides the answer. A
-  // notification holding markup the reader cannot take whole (a CDATA
-  // section, a document type declaration, a processing instruction) is a
-  // fault without a handler, its reason in the log text.
+  // Run the handler of the kind; the result decides the answer. A request
+  // with a LeesFout is a fault without a handler, and its reason is not put
+  // in the log text (the caller logs it): a notification is still saved as a
+  // message file as received (with its answer) when saving is on, and its
+  // answer keeps its reference number; an internal message sends nothing.
   TVerwerkingsResultaat VerwerkZaakSysteemBericht(TBerichtSoort soort);
   TVerwerkingsResultaat VerwerkLumoBericht(TBerichtSoort soort);
   // The answer text; saved as a message file when the request's
@@ -87,8 +93,12 @@ class TObjAanvraagBericht {
   std::string FReferentienummer;
   std::string FCrossRefnummer;
   std::string_view FBericht;  // the request as received; the caller keeps the text
+  std::string FLeesFout;
 
  private:
+  // The kind by the tree the parser read; sets the element being handled.
+  TBerichtSoort BepaalSoort();
+
   TRequestContext* context_ = nullptr;
   const TBerichtVerwerkers* verwerkers_ = nullptr;
   std::shared_ptr<const TtpvConfiguratie> configuratie_;

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "DataModule.h"
 #include "Log.h"
 #include "ModulePath.h"
+#include "Rtl.h"
 #include "StringList.h"
 
 namespace {
@@ -61,6 +63,13 @@ std::string BewaarBericht(const std::string& name, std::string_view text, const 
 
 std::string MaakBerichtBestandsnaam(std::string_view direction, const TClock& clock) {
   return FormatDateTime(TimeStampFormat::BestandsNaam, clock.Now()) + "_" + std::string(direction);
+}
+
+bool BewaarZaakVerzoek(TFrmDataModule& dataModule, std::string_view direction, std::string_view text,
+                       const TClock& clock) {
+  if (!AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "SaveBericht", "L").AlsTekst(), "T")) return false;
+  BewaarBericht(MaakBerichtBestandsnaam(direction, clock), text, dataModule.GeefMapSaveBericht());
+  return true;
 }
 
 std::string LeesBerichtBestand(const std::string& folder, const std::string& fileName) {

@@ -13,6 +13,8 @@
 
 #include "DateTime.h"
 
+class TFrmDataModule;
+
 // The directions of saved messages.
 namespace BerichtRichting {
 inline constexpr std::string_view VanZaakNaarTava = "Bericht_Van_Zaak_Naar_Tava";
@@ -36,6 +38,12 @@ std::string BewaarBericht(const std::string& name, std::string_view text, const 
 
 // The file name (without extension) of a message saved now in the direction.
 std::string MaakBerichtBestandsnaam(std::string_view direction, const TClock& clock = SystemClock());
+
+// A request on the case system's road, as received: when "SaveBericht" of
+// "Koppeling Zaak" is "T" (any case), it is saved in the direction given, in
+// the data module's message folder. Gives whether that setting is on.
+bool BewaarZaakVerzoek(TFrmDataModule& dataModule, std::string_view direction, std::string_view text,
+                       const TClock& clock);
 
 // The text of Folder + FileName: its lines, each followed by CR LF (lines end
 // at CR LF, CR or LF). "" when either argument is empty or the file does not

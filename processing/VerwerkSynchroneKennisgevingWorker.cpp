@@ -2,7 +2,6 @@
 
 #include "AanvraagBericht.h"
 #include "BerichtBestanden.h"
-#include "OnleesbareInvoer.h"
 #include "Rtl.h"
 
 namespace {
@@ -32,15 +31,11 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
   if (FStatus == wsGeenFout) bericht.Initialiseer(*FDataModule);
 
   if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
-  // The reader takes a zero byte as the end of its data: the rest of the
-  // message would vanish unseen, so the request is not read at all.
-  if (const std::string fout = ZoekNulByte(requestText); !fout.empty()) {
-    Log(4, "Foute invoer: " + fout);
-    return bericht.MaakAntwoord(vrFout, bsOnbekend);
-  }
 
   const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText);
-  if (const std::string fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);
+  // A request that cannot be taken as it was read is refused by its handler
+  // (nothing is stored or sent); the reason is logged here, once.
+  if (const std::string& fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);
   TVerwerkingsResultaat resultaat = vrFout;
   switch (soort) {
     case bsZakLk02:
@@ -55,10 +50,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
       break;
     case bsOnbekend:
     case bsZakLa01:
-      if (AnsiSameText(FDataModule->LeesInitialisatie("Koppeling Zaak", "SaveBericht", "L").AlsTekst(), "T")) {
-        BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanOnbekendNaarTava, Clock()), requestText,
-                      FDataModule->GeefMapSaveBericht());
-      }
+      BewaarZaakVerzoek(*FDataModule, BerichtRichting::VanOnbekendNaarTava, requestText, Clock());
       break;
   }
   if (!bericht.LogTekst().empty()) Log(4, bericht.LogTekst());

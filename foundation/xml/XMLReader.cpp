@@ -25,6 +25,10 @@ TTagParts Parts(const TXMLTokenizer& tokenizer, std::string_view token) {
 }  // namespace
 
 void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
+  // The document records whether its root was closed; a load that raises
+  // leaves it false.
+  bool* rootClosed = parser_ != nullptr && parser_->root_.get() == this ? &parser_->rootClosed_ : nullptr;
+  if (rootClosed != nullptr) *rootClosed = false;
   Clear();
   name_.clear();
 
@@ -106,6 +110,7 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
     }
   }
+  if (rootClosed != nullptr) *rootClosed = path.empty();
 }
 
 template <class MakeTokenizer>

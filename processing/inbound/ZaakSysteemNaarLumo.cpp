@@ -14,7 +14,6 @@
 
 namespace {
 
-const std::string kSectie = "Koppeling Zaak";
 constexpr std::size_t kLangeIdentificatie = 40;
 constexpr std::size_t kMaxOloNummer = 20;
 
@@ -50,11 +49,8 @@ void TObjZaakSysteemNaarLumo::Initialiseer(TFrmDataModule& dataModule, TXMLItem*
   FResultaatTekst.clear();
   FOntvangerApplicatie.clear();
 
-  FContext->BewaarBerichten = AnsiSameText(dataModule.LeesInitialisatie(kSectie, "SaveBericht", "L").AlsTekst(), "T");
-  if (FContext->BewaarBerichten) {
-    BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *FContext->Clock), requestText,
-                  dataModule.GeefMapSaveBericht());
-  }
+  FContext->BewaarBerichten =
+      BewaarZaakVerzoek(dataModule, BerichtRichting::VanZaakNaarTava, requestText, *FContext->Clock);
 }
 
 // ---------------------------------------------------------------------------

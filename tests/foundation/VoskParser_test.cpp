@@ -28,6 +28,28 @@ TEST(VoskParser, SetXMLReportsSuccessOrFailureByStatus) {
   EXPECT_EQ(Dump(p.Parser().Root()), "a(b{x})");
 }
 
+TEST(VoskParser, TheDocumentTellsWhetherItsRootWasClosed) {
+  const struct {
+    const char* text;
+    int status;
+    bool closed;
+  } cases[] = {
+      {"<a><b>x</b></a>", 3, true},
+      {"<a><b>x</b></a>\r\n\r\n  \n", 3, true},  // blank lines after the root
+      {"<a><b>x</b>", 3, false},                   // ends before the root's end tag
+      {"<a><b>x</b><c>y", 3, false},
+      {"<a><b>x</b><c", 4, false},  // cut inside a tag
+      {"<a/>", 3, false},           // the root stays nameless and open
+      {"", 3, false},
+  };
+  TVoskParser p;
+  for (const auto& c : cases) {
+    p.SetXML(c.text);
+    EXPECT_EQ(p.Status(), c.status) << c.text;
+    EXPECT_EQ(p.Parser().RootClosed(), c.closed) << c.text;
+  }
+}
+
 TEST(VoskParser, BadInputEndsInATreeOrAFailedLoad) {
   struct Case {
     const char* what;

@@ -2,8 +2,13 @@
 // with the demonstration settings: a body that the reader cannot take whole,
 // or a case that could never be recognised again, is answered with a fault,
 // its reason in the log, and leaves every table as it was, so that the case
-// system keeps it and nothing is lost behind an acceptance.
+// system keeps it and nothing is lost behind an acceptance. With the
+// settings' message saving on, each is still saved as it came.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <vector>
 
 #include "DemoInstellingen.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
@@ -87,10 +92,15 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
   document.Link = "https://zaak.example/doc/other";
   document.Extra = {{"barcode", "BC-OTHER"}};
 
+  // The sample cut off: before its omschrijving, and inside that start tag.
+  const auto afgebroken = [&](const char* nummer, std::size_t extra) {
+    const std::string verzoek = vergunning(nummer, omschrijving, omschrijving);
+    return verzoek.substr(0, verzoek.find("<ZKN:omschrijving>") + extra);
+  };
   const struct {
     const char* Naam;
     std::string Verzoek;
-    std::string Reden;  // the start of the reason in the log line
+    std::string Reden;  // the start of the reason in the log line; "" for a stored notification
   } gevallen[] = {
       {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
       {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
@@ -101,22 +111,66 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
        "het bericht bevat een documenttypedeclaratie"},
       {"Verwerkingsinstructie", vergunning("04", "<ZKN:omschrijving>", "<?opmaak vet?><ZKN:omschrijving>"),
        "het bericht bevat een verwerkingsinstructie"},
+      // Markup that the reader gets only after the prefixes are stripped or
+      // the text is converted from UTF-8 (the sample declares UTF-8): "Ф"
+      // has no Windows-1252 character and becomes "?".
+      {"CdataSectieMetPrefix", vergunning("05", omschrijving, "<ZKN:![CDATA[Verbouwen <woning>]]>"),
+       "het bericht bevat een CDATA-sectie"},
+      {"DocumenttypedeclaratieMetPrefix",
+       vergunning("06", "<ZKN:omschrijving>", "<ZKN:!DOCTYPE omschrijving><ZKN:omschrijving>"),
+       "het bericht bevat een documenttypedeclaratie"},
+      {"VerwerkingsinstructieMetPrefix",
+       vergunning("07", "<ZKN:omschrijving>", "<ZKN:?opmaak vet?><ZKN:omschrijving>"),
+       "het bericht bevat een verwerkingsinstructie"},
+      {"Utf8ElementnaamWordtVerwerkingsinstructie",
+       vergunning("08", "<ZKN:omschrijving>", "<\xD0\xA4xml>x</\xD0\xA4xml><ZKN:omschrijving>"),
+       "het bericht bevat een verwerkingsinstructie"},
+      {"AfgebrokenVoorEenElement", afgebroken("09", 0), "het bericht is afgebroken"},
+      {"AfgebrokenInEenStarttag", afgebroken("10", 8), "het bericht kan niet worden gelezen: Unclosed tag"},
       {"LegeIdentificatie", Vervang(voorbeeld, identificatie, ""), "de zaak heeft geen identificatie"},
       {"IdentificatieVan41Tekens", Vervang(voorbeeld, identificatie, identificatie + "3"),
        "de identificatie van de zaak is langer dan 40 tekens"},
+      // Blank lines after the envelope are no cut.
+      {"WitregelsNaHetBericht", vergunning("11", "</soapenv:Envelope>\n", "</soapenv:Envelope>\r\n\r\n  \n\n"), ""},
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.Naam);
+    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
+      std::filesystem::remove(bestand.path());
+    }
+    const bool geweigerd = !g.Reden.empty();
     const std::string voor = Inhoud();
     const std::size_t mark = TTestLog::Get().Markeer();
     const std::string antwoord = Verwerk(g.Verzoek);
-    EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos) << antwoord;
-    EXPECT_EQ(Inhoud(), voor);
-    bool gelogd = false;
-    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
-      gelogd = gelogd || regel.rfind("TVerwerkSynchroneKennisgevingWorker - Foute invoer: " + g.Reden, 0) == 0;
+    EXPECT_NE(antwoord.find(geweigerd ? "<stuf:berichtcode>Fo02</stuf:berichtcode>"
+                                      : "<stuf:berichtcode>Bv02</stuf:berichtcode>"),
+              std::string::npos)
+        << antwoord;
+    EXPECT_EQ(antwoord.find("<stuf:crossRefnummer/>"), std::string::npos) << antwoord;
+    if (geweigerd) {
+      EXPECT_EQ(Inhoud(), voor);
+    } else {
+      EXPECT_NE(Inhoud(), voor);
     }
-    EXPECT_TRUE(gelogd) << g.Reden;
+    // The reason is logged once.
+    const std::string foutInvoer = "TVerwerkSynchroneKennisgevingWorker - Foute invoer: ";
+    std::vector<std::string> redenen;
+    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
+      if (regel.rfind(foutInvoer, 0) == 0) redenen.push_back(regel.substr(foutInvoer.size()));
+    }
+    EXPECT_EQ(redenen.size(), geweigerd ? 1u : 0u) << ::testing::PrintToString(redenen);
+    if (geweigerd && !redenen.empty()) {
+      EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
+    }
+
+    // The notification as it came, and the answer to it.
+    std::map<std::string, std::string> bestanden;
+    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
+      const std::string naam = bestand.path().filename().string();
+      bestanden[naam.substr(naam.find('_') + 1)] = ReadFile(bestand.path().string());
+    }
+    EXPECT_EQ(bestanden, (std::map<std::string, std::string>{{"Bericht_Van_Zaak_Naar_Tava.xml", g.Verzoek + "\r\n"},
+                                                             {"Bericht_Van_Tava_Naar_Zaak.xml", antwoord + "\r\n"}}));
   }
 }
 

@@ -142,7 +142,8 @@ TEST_F(ServiceRoadTest, TooDeepNestingIsAnsweredWithAFaultAndLoggedWithItsReason
   EXPECT_EQ(answer.Status, 200);
   EXPECT_NE(answer.Body.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos);
   EXPECT_NE(ReadFile(server_.Dir() + "log/tava.log")
-                .find("! TVerwerkSynchroneKennisgevingWorker - Foute invoer: Elements nested deeper than 4096 levels"),
+                .find("! TVerwerkSynchroneKennisgevingWorker - Foute invoer: het bericht kan niet worden gelezen: "
+                      "Elements nested deeper than 4096 levels"),
             std::string::npos);
 }
 

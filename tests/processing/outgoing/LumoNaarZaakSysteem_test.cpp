@@ -227,6 +227,9 @@ TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
       {Document("A", "IT", "999"), "Fo02", "Geen bericht: module 0 heeft geen zaakview"},
       {Document("Q", "W", "101"), "Fo02", ""},
       {"<bericht><geendocument/></bericht>", "Fo02", ""},
+      // Cut off before its end tags: a message that would be sent as it is.
+      {Document("A", "W", "101").substr(0, Document("A", "W", "101").find("</document>")), "Fo02",
+       "Foute invoer: het bericht is afgebroken: het element bericht is niet afgesloten"},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(g.Verzoek);
