@@ -676,6 +676,80 @@ create table tbchkitwerk (
 );
 
 -- ---------------------------------------------------------------------------------------------
+-- Indexes of the service's searches
+-- ---------------------------------------------------------------------------------------------
+-- Every search that the service makes by a column other than DNKEY in a table that grows with the
+-- cases, in the form its statement has (an upper(...) search needs its index on upper(...)); without
+-- them each search reads the whole table while the notifications take turns. The settings row
+-- lookup (tbinitialisatie_lookup) and the steps of a case (tbtermijnbewstappen_*) are above.
+
+-- A case by the case system's codes: the view vwfrmalleaanvragen (known case, "where DvIntZaakcode =",
+-- "where DvDmsZaakcode =") reads each case table under it by its own columns; complaints and
+-- inspections are searched in their own table.
+create index tbbouwvergunningen_intzaakcode   on tbbouwvergunningen (dvintzaakcode);
+create index tbbouwvergunningen_dmscode       on tbbouwvergunningen (dvdmscode);
+create index tbovvergunningen_intzaakcode     on tbovvergunningen (dvintzaakcode);
+create index tbovvergunningen_dmscode         on tbovvergunningen (dvdmscode);
+create index tbhandhavingen_intzaakcode       on tbhandhavingen (dvintzaakcode);
+create index tbhandhavingen_dmscode           on tbhandhavingen (dvdmscode);
+create index tbhorecavergunningen_intzaakcode on tbhorecavergunningen (dvintzaakcode);
+create index tbhorecavergunningen_dmszaakcode on tbhorecavergunningen (dvdmszaakcode);
+create index tbmilvergunningen_intzaakcode    on tbmilvergunningen (dvintzaakcode);
+create index tbmilvergunningen_dmscode        on tbmilvergunningen (dvdmscode);
+create index tbomgvergunning_intzaakcode      on tbomgvergunning (dvintzaakcode);
+create index tbomgvergunning_dmszaakcode      on tbomgvergunning (dvdmszaakcode);
+create index tbklachten_intzaakcode           on tbklachten (dvintzaakcode);
+create index tbklachten_dmszaakcode           on tbklachten (dvdmszaakcode);
+create index tbinspecties_intzaakcode         on tbinspecties (dvintzaakcode);
+create index tbinspecties_dmszaakcode         on tbinspecties (dvdmszaakcode);
+
+-- A case by its OLO (or AIM) number: "where upper(DVLVOAANVRAAGNR) =", "where upper(DVOLONUMMER) =".
+create index tbomgvergunning_olonummer_upper  on tbomgvergunning (upper(dvlvoaanvraagnr));
+create index tbmilvergunningen_olonummer_upper on tbmilvergunningen (upper(dvolonummer));
+
+-- The next number of a new case or establishment: "max(col) where col > 'MASK' and col <= 'MASKzzzzz'"
+-- and "count(col) where col = ...".
+create index tbomgvergunning_zaakcode         on tbomgvergunning (dvzaakcode);
+create index tbmilvergunningen_vergnummer     on tbmilvergunningen (dvvergnummer);
+create index tbovvergunningen_vergunningsnr   on tbovvergunningen (dvvergunningsnr);
+create index tbklachten_codeexternebron       on tbklachten (dvcodeexternebron);
+create index tbmilinrichtingen_inrichtingnr   on tbmilinrichtingen (dvinrichtingnr);
+
+-- An establishment by its numbers: "where upper(DVVESTIGINGSNR) =", "where upper(DVKVKNR) =".
+create index tbmilinrichtingen_vestigingsnr_upper on tbmilinrichtingen (upper(dvvestigingsnr));
+create index tbmilinrichtingen_kvknr_upper    on tbmilinrichtingen (upper(dvkvknr));
+
+-- The parcel of an address, through vwperceeladressen: "where Upper(DvObjplaats) = ... and
+-- Upper(DvObjStraat) = ... and Upper(DvObjHuisnummer) = ..." (house letter and addition as well).
+create index tbperceeladressen_adres_upper    on tbperceeladressen (upper(dvobjplaats), upper(dvobjstraat),
+                                                                    upper(dvobjhuisnummer));
+
+-- A contact by its number: "where DVSOFINUMMER = ... and DDVERVALDATUM is null", likewise DVBIN.
+create index tbcontactadressen_sofinummer     on tbcontactadressen (dvsofinummer);
+create index tbcontactadressen_bin            on tbcontactadressen (dvbin);
+
+-- Correspondence by the document codes of a document notification: "where dvintdoccode =",
+-- "where dvdmsdoccode =".
+create index tbcorrespondentie_intdoccode     on tbcorrespondentie (dvintdoccode);
+create index tbcorrespondentie_dmsdoccode     on tbcorrespondentie (dvdmsdoccode);
+
+-- The contacts of a case in an outgoing message: "from <link table> l ... where l.<case key> = ...".
+create index tbovcontactennn_zaak             on tbovcontactennn (dnkeyovvergunningen);
+create index tbhandhcontactennn_zaak          on tbhandhcontactennn (dnkeyhandhavingen);
+create index tbmilcontactennn_zaak            on tbmilcontactennn (dnkeymilinrichtingen);
+create index tbmilvergcontactennn_zaak        on tbmilvergcontactennn (dnkeymilvergunningen);
+create index tbomgvergcontactennn_zaak        on tbomgvergcontactennn (dnkeyomgvergunningen);
+
+-- The handler of a case in an outgoing message, through vwfrmactiefinbehbij: "where <case key> = ...".
+create index tbinbehandelingbij_bouw          on tbinbehandelingbij (dnkeybouwvergunningen);
+create index tbinbehandelingbij_ov            on tbinbehandelingbij (dnkeyovvergunningen);
+create index tbinbehandelingbij_handh         on tbinbehandelingbij (dnkeyhandhavingen);
+create index tbinbehandelingbij_horeca        on tbinbehandelingbij (dnkeyhorecavergunningen);
+create index tbinbehandelingbij_milinr        on tbinbehandelingbij (dnkeymilinrichtingen);
+create index tbinbehandelingbij_milverg       on tbinbehandelingbij (dnkeymilvergunningen);
+create index tbinbehandelingbij_omg           on tbinbehandelingbij (dnkeyomgvergunningen);
+
+-- ---------------------------------------------------------------------------------------------
 -- Install the key trigger on every table that has an identity DNKEY
 -- ---------------------------------------------------------------------------------------------
 do $$
