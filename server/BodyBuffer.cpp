@@ -13,8 +13,6 @@ bool TBodyBuffer::Allocate(std::size_t size) {
 }
 
 bool TBodyBuffer::Grow(std::size_t size) {
-  if (data_ == nullptr) return Allocate(size);
-  if (size <= size_) return true;
   // The pages move, not the bytes: the kernel maps them into the new room.
   void* pages = mremap(data_, size_, size, MREMAP_MAYMOVE);
   if (pages == MAP_FAILED) return false;

@@ -17,8 +17,9 @@ class TBodyBuffer {
   // Room for size bytes (more than 0) in place of what was held; false when
   // the system has no memory for it (nothing is held then).
   bool Allocate(std::size_t size);
-  // Room for size bytes (more than Size()), keeping the bytes held; false,
-  // with the old room and its bytes kept, when the system has no memory.
+  // Room for size bytes (more than Size(), after Allocate), keeping the
+  // bytes held; false, with the old room and its bytes kept, when the system
+  // has no memory.
   bool Grow(std::size_t size);
   // Gives the room back to the system.
   void Reset();

@@ -184,7 +184,6 @@ class TSession : public std::enable_shared_from_this<TSession> {
     call_->host = std::string(request[http::field::host]);
 
     body_.Reset();
-    bodySize_ = 0;
     bodyGot_ = 0;
     if (parser_->is_done()) return Dispatch();
 
@@ -274,7 +273,6 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (!body_.Allocate(static_cast<std::size_t>(bodyHeld_))) {
       return Refuse(http::status::service_unavailable, BodyMemoryBusyText, true);
     }
-    bodySize_ = body_.Size();
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       // The client waits for this before it sends the body.
       static const std::string Continue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -304,17 +302,17 @@ class TSession : public std::enable_shared_from_this<TSession> {
 
   void ReadBody() {
     if (parser_->is_done() || bodyLate_) return EndBody({});
-    if (bodyGot_ == bodySize_) {
+    if (bodyGot_ == body_.Size()) {
       if (!chunked_) return EndBody({});
       // Twice the room, as far as the cap and the memory of bodies allow.
       const std::uint64_t grown =
-          std::min({std::uint64_t{bodySize_} * 2, settings_.MaxBodySize + 1, server_.BodyMemory().Limit()});
-      if (grown <= bodySize_) return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
-      return TakeBodyMemory(grown - bodySize_, &TSession::GrowBody);
+          std::min({std::uint64_t{body_.Size()} * 2, settings_.MaxBodySize + 1, server_.BodyMemory().Limit()});
+      if (grown <= body_.Size()) return Refuse(http::status::service_unavailable, BodyOverMemoryText, true);
+      return TakeBodyMemory(grown - body_.Size(), &TSession::GrowBody);
     }
     auto& body = parser_->get().body();
     body.data = body_.Data() + bodyGot_;
-    body.size = bodySize_ - bodyGot_;
+    body.size = body_.Size() - bodyGot_;
     stream_.expires_after(std::chrono::seconds(settings_.TimeoutSeconds));
     http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&TSession::OnBody, shared_from_this()));
   }
@@ -325,12 +323,11 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (!body_.Grow(static_cast<std::size_t>(bodyHeld_))) {
       return Refuse(http::status::service_unavailable, BodyMemoryBusyText, true);
     }
-    bodySize_ = body_.Size();
     ReadBody();
   }
 
   void OnBody(beast::error_code ec, std::size_t) {
-    bodyGot_ = bodySize_ - parser_->get().body().size;
+    bodyGot_ = body_.Size() - parser_->get().body().size;
     if (ec == http::error::need_buffer) ec = {};
     if (ec) return EndBody(ec);
     ReadBody();
@@ -522,9 +519,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
   bool inModule_ = false;  // a module call runs for this connection
   std::chrono::steady_clock::time_point drainStarted_;
   std::string drain_;
-  // The body of the current request: bodyGot_ bytes of room for bodySize_.
+  // The body of the current request: bodyGot_ bytes in its room.
   TBodyBuffer body_;
-  std::size_t bodySize_ = 0;
   std::size_t bodyGot_ = 0;
   // The bytes of the memory of bodies this connection holds (its body's
   // room), and its wait in line (its ticket, 0 for none) for bodyWaitBytes_
