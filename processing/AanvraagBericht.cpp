@@ -49,10 +49,10 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
 
 TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText) {
   FBericht = requestText;
-  FLeesFout = ZoekNulByte(requestText);
   // The reader takes a zero byte as the end of its data: it gets the text
   // before it, which still tells what kind of message was meant.
   const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
+  FLeesFout = tekst.size() == requestText.size() ? std::string() : ZoekNulByte(requestText);
   FParser = std::make_unique<TVoskParser>();
   std::string_view gelezen = tekst;  // the text the reader reads
   if (HeeftUtf8Declaratie(tekst)) {
