@@ -63,6 +63,7 @@ class TVoskParser {
   const std::string& XML() const { return xml_; }
   TXMLItem* Root() const { return root_; }
   TZvXMLParser& Parser() { return parser_; }
+  const TZvXMLParser& Parser() const { return parser_; }
   std::uint8_t Status() const { return status_; }
   // Why the last SetXML failed (the reader's message); empty after success.
   const std::string& LoadError() const { return loadError_; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -140,6 +141,25 @@ class IZvXMLParser {
   virtual void SaveToStream(TStream& stream, bool isXsl) = 0;
 };
 
+// Where the last load read its text otherwise than it was written. The
+// reader keeps its own rules: a comment and a tag end at their first ">",
+// whatever quotes stand before it; an end tag closes the current element,
+// whatever it names; what follows the root element is ignored. The first
+// place where these part from what the text says is recorded here.
+struct TXMLMisreading {
+  enum class TKind : std::uint8_t {
+    None,
+    CommentCutShort,  // a comment that does not end in "-->" at its first ">"
+    UnpairedQuotes,   // a tag whose double quotes are not paired at its first ">"
+    EndTagMismatch,   // an end tag that does not name the element it closes
+    AfterRoot,        // something other than blanks after the root element
+  };
+  TKind Kind = TKind::None;
+  std::size_t Position = 0;  // where that token begins in the text read
+  std::string EndTagName;    // EndTagMismatch: the name in the end tag
+  std::string ElementName;   // EndTagMismatch: the element it closed; AfterRoot: the root
+};
+
 class TZvXMLParser : public IZvXMLParser {
  public:
   TZvXMLParser();
@@ -162,6 +182,9 @@ class TZvXMLParser : public IZvXMLParser {
   // or nothing but empty elements, comments and texts), when the load failed,
   // and before the first load.
   bool RootClosed() const { return rootClosed_; }
+  // Where the last load of the root read its text otherwise than it was
+  // written (Kind None when it did not, and before the first load).
+  const TXMLMisreading& Misreading() const { return misreading_; }
 
   // The root's LineBreaks; the writer hands it down to every child.
   bool CrLfInAsString() const { return root_->LineBreaks; }
@@ -182,6 +205,7 @@ class TZvXMLParser : public IZvXMLParser {
   std::unique_ptr<TXMLItem> root_;
   bool saved_ = true;
   bool rootClosed_ = false;
+  TXMLMisreading misreading_;
 
   friend class TXMLItem;
 };
@@ -190,9 +214,18 @@ class TZvXMLParser : public IZvXMLParser {
 // CR LF become "&amp;", "&lt;", "&gt;", "&quot;" and "<br/>". A text that is
 // exactly one CDATA section is written as it stands.
 std::string EncodeXMLText(std::string_view s);
-// Unescaping: "<br/>" becomes CR LF, and "&lt;", "&gt;", "&quot;" and "&amp;"
-// their characters, each once. Other entities stay as written.
+// Unescaping of a text or attribute value: "<br/>" becomes CR LF, "&lt;",
+// "&gt;", "&quot;", "&amp;" and "&apos;" their characters, and a character
+// reference "&#N;" or "&#xH;" the Windows-1252 character of that code ("?"
+// when Windows-1252 lacks it), each once. A reference to code 0, beyond the
+// last Unicode code point or of more than 16 digits, and other entities,
+// stay as written.
 std::string DecodeXMLText(std::string_view s);
+// The unescaping of a whole message text as it arrives, before it is read:
+// "<br/>" and the four entities "&lt;", "&gt;", "&quot;" and "&amp;" only.
+// Character references stay for the reader, which decodes them in the
+// character set the text is read in.
+std::string DecodeXMLEntities(std::string_view s);
 // The element name of a start-tag or empty-element token.
 std::string TagName(std::string_view token);
 // The attributes of a start-tag or empty-element token, into Params.

@@ -97,7 +97,10 @@ TBufferCache& BufferCache() {
 }  // namespace
 
 TXMLTokenizer::TXMLTokenizer(TStream& stream, std::size_t bufferSize)
-    : stream_(stream), capacity_(bufferSize) {
+    : TXMLTokenizer(stream, bufferSize, true) {}
+
+TXMLTokenizer::TXMLTokenizer(TStream& stream, std::size_t bufferSize, bool lineRule)
+    : stream_(stream), capacity_(bufferSize), lineRule_(lineRule) {
   buffer_ = BufferCache().Take(PhysicalSize(stream_, capacity_), allocated_);
   NextToken();
 }
@@ -121,6 +124,7 @@ void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
   const std::size_t keep = dataEnd_ - keepFrom;
   if (keep > 0 && keepFrom > 0) std::memmove(buffer_.get(), buffer_.get() + keepFrom, keep);
   position_ -= keepFrom;
+  shifted_ += keepFrom;
   tokenStart_ = tokenStart_ >= keepFrom ? tokenStart_ - keepFrom : 0;
   if (zeroAt_ != kNoZero) zeroAt_ -= keepFrom;
   dataEnd_ = keep;
@@ -147,7 +151,7 @@ void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
     const void* zero = std::memchr(buffer_.get() + fresh, '\0', dataEnd_ - fresh);
     if (zero != nullptr) zeroAt_ = static_cast<std::size_t>(static_cast<const char*>(zero) - buffer_.get());
   }
-  if (dataEnd_ < capacity_) {
+  if (dataEnd_ < capacity_ || !lineRule_) {
     windowEnd_ = std::min(dataEnd_, zeroAt_);
     return;
   }
@@ -317,4 +321,4 @@ void NormalizeTokenText(std::string_view raw, std::string& out) {
 }
 
 TXMLLargeTokenizer::TXMLLargeTokenizer(TStream& stream)
-    : TXMLTokenizer(stream, static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0))) {}
+    : TXMLTokenizer(stream, static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), false) {}

@@ -58,6 +58,15 @@ class TXMLTokenizer {
   std::string_view RawToken() const;
   // Line feeds passed between tokens, plus one.
   int LineNumber() const { return lineNumber_; }
+  // Where the current token begins, counted in bytes from where the
+  // tokenizer began to read its stream.
+  std::size_t TokenPosition() const { return shifted_ + tokenStart_; }
+
+ protected:
+  // A tokenizer whose buffer holds the whole text at once (lineRule false)
+  // never cuts its window at a line feed, so a text on one line is read
+  // whatever its length.
+  TXMLTokenizer(TStream& stream, std::size_t bufferSize, bool lineRule);
 
  private:
   void ReadBuffer(std::size_t keepFrom);
@@ -73,6 +82,8 @@ class TXMLTokenizer {
   std::size_t windowEnd_ = 0;
   std::size_t tokenStart_ = 0;
   std::size_t tokenEnd_ = 0;
+  std::size_t shifted_ = 0;  // bytes moved out of the buffer's start so far
+  bool lineRule_ = true;
   static constexpr std::size_t kNoZero = static_cast<std::size_t>(-1);
   std::size_t zeroAt_ = kNoZero;  // position of the zero byte that ends the data
   bool streamEnded_ = false;
@@ -84,7 +95,8 @@ class TXMLTokenizer {
   TXMLTokenKind tokenKind_ = TXMLTokenKind::EndOfData;
 };
 
-// The retry reader: its buffer is as large as the whole stream.
+// The retry reader: its buffer is as large as the whole stream, and it reads
+// the whole text in one window, without the line rule.
 class TXMLLargeTokenizer final : public TXMLTokenizer {
  public:
   explicit TXMLLargeTokenizer(TStream& stream);

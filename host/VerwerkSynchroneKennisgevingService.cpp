@@ -20,6 +20,7 @@ TVerwerkSynchroneKennisgevingService::TVerwerkSynchroneKennisgevingService() : F
 
 TVerwerkSynchroneKennisgevingService::~TVerwerkSynchroneKennisgevingService() { FWorker = nullptr; }
 
-void TVerwerkSynchroneKennisgevingService::VerwerkBericht(std::string_view request, std::string& answer) {
-  answer = FWorker(request);
+void TVerwerkSynchroneKennisgevingService::VerwerkBericht(std::string_view request, std::string_view contentType,
+                                                         std::string& answer) {
+  answer = FWorker(request, contentType);
 }

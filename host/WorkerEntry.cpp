@@ -19,7 +19,9 @@ TWorkerFactory DefaultWorkerFactory() {
     // freed (with its data module and connection) when the entry is dropped.
     auto worker = std::make_shared<TVerwerkSynchroneKennisgevingWorker>();
     worker->Initialiseer("TVerwerkSynchroneKennisgevingWorker");
-    return TWorkerEntry([worker](std::string_view requestText) { return worker->Execute(requestText); });
+    return TWorkerEntry([worker](std::string_view requestText, std::string_view contentType) {
+      return worker->Execute(requestText, contentType);
+    });
   };
 }
 

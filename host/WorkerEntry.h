@@ -12,8 +12,9 @@
 #include <string>
 #include <string_view>
 
-// A set-up worker's entry operation: the request text in, the answer out.
-using TWorkerEntry = std::function<std::string(std::string_view requestText)>;
+// A set-up worker's entry operation: the request text and its Content-Type
+// in, the answer out.
+using TWorkerEntry = std::function<std::string(std::string_view requestText, std::string_view contentType)>;
 // Creates and sets up one worker and gives its entry.
 using TWorkerFactory = std::function<TWorkerEntry()>;
 

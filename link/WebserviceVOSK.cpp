@@ -234,7 +234,7 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     long status = 0;
     curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 200 && status <= 299) {
-      antwoord = DecodeXMLText(post.Antwoord);
+      antwoord = DecodeXMLEntities(post.Antwoord);
     } else {
       laatsteFout_ = std::move(post.Antwoord);
     }

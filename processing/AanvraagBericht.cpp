@@ -1,5 +1,7 @@
 #include "AanvraagBericht.h"
 
+#include <algorithm>
+
 #include "BerichtBestanden.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
@@ -47,15 +49,19 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
   FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
 }
 
-TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText) {
+TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType) {
   FBericht = requestText;
   // The reader takes a zero byte as the end of its data: it gets the text
   // before it, which still tells what kind of message was meant.
   const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
   FLeesFout = tekst.size() == requestText.size() ? std::string() : ZoekNulByte(requestText);
+  const TUtf8Keuze utf8 = LeesAlsUtf8(tekst, contentType);
+  // Text read as UTF-8 that is not: each invalid byte would become "?".
+  const std::string geenUtf8 = utf8.Utf8 ? ZoekOngeldigeUtf8(tekst, utf8.Grond) : std::string();
   FParser = std::make_unique<TVoskParser>();
   std::string_view gelezen = tekst;  // the text the reader reads
-  if (HeeftUtf8Declaratie(tekst)) {
+  const bool ascii = std::all_of(tekst.begin(), tekst.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (utf8.Utf8 && !ascii) {
     FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(tekst)));
     gelezen = FParser->XML();
   } else if (NamespacePrefixen(tekst).empty()) {
@@ -69,21 +75,18 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
 
   const TBerichtSoort soort = BepaalSoort();
   if (!FLeesFout.empty()) return soort;
-  if (FParser->Status() == TVoskParser::StatusFailed) {
-    FLeesFout = "het bericht kan niet worden gelezen: " + FParser->LoadError();
+  const bool melding = soort == bsZakLk02 || soort == bsEdcLk02;
+  // An internal message keeps the conversion of what is not UTF-8 into "?".
+  if (melding && !geenUtf8.empty()) {
+    FLeesFout = geenUtf8;
     return soort;
   }
-  if (soort == bsZakLk02 || soort == bsEdcLk02) {
-    // Scanned as the reader got it: a prefix stripped or a character
-    // converted can make such markup of what was an element name.
-    FLeesFout = ZoekOnleesbareOpmaak(gelezen);
-    if (!FLeesFout.empty()) return soort;
-  }
-  // What did not arrive would be missing from the tree without a trace.
-  const TXMLItem& root = FParser->Parser().Root();
-  if (!root.Name().empty() && !FParser->Parser().RootClosed()) {
-    FLeesFout = "het bericht is afgebroken: het element " + root.Name() + " is niet afgesloten";
-  }
+  // Scanned as the reader got it: a prefix stripped or a character
+  // converted can make such markup of what was an element name.
+  if (melding && FParser->Status() != TVoskParser::StatusFailed) FLeesFout = ZoekOnleesbareOpmaak(gelezen);
+  // What was read otherwise than written, or did not arrive, would be
+  // missing from the tree without a trace.
+  if (FLeesFout.empty()) FLeesFout = ZoekLeesfout(*FParser);
   return soort;
 }
 

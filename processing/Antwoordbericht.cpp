@@ -1,6 +1,7 @@
 #include "Antwoordbericht.h"
 
 #include "KoppelingWebservice.h"
+#include "OnleesbareInvoer.h"
 #include "Rtl.h"
 
 TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
@@ -21,7 +22,10 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   FIdentificatie.clear();
 
   const TXMLItem* bericht = LaadBodyElement(zonderPrefixen);
-  if (bericht == nullptr) return resultaat;
+  // A reply read only in part, or otherwise than it was written, could
+  // carry a code cut short: it is not taken as read.
+  FOnleesbaar = ZoekLeesfout(*FParser);
+  if (bericht == nullptr || !FOnleesbaar.empty()) return resultaat;
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
 

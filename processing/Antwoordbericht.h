@@ -28,7 +28,9 @@ class TObjAntwoordbericht : public TObjAanvraagBericht {
   //   La01: accepted, FIdentificatie from antwoord/object;
   //   none of these: not recognised.
   // FMelding becomes the text of that element's melding. A reply that is not
-  // XML, or has no Body, or a Body without an element, is not recognised.
+  // XML, or has no Body, or a Body without an element, is not recognised; so
+  // is a reply that the reader read only in part or otherwise than it was
+  // written (FOnleesbaar says why), and nothing of it is taken.
   // Namespace prefixes other than the envelope's own are ignored.
   TVerwerkingsResultaat LeesAntwoord(std::string_view antwoord);
 
@@ -43,6 +45,8 @@ class TObjAntwoordbericht : public TObjAanvraagBericht {
   std::string FMelding;
   // The identification of the last Du02 or La01 reply read.
   std::string FIdentificatie;
+  // Why the last reply was not taken as read (ZoekLeesfout); empty when it was.
+  std::string FOnleesbaar;
 
  private:
   // Loads the text and gives the first element of its SOAP Body, or null

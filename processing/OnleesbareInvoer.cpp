@@ -1,11 +1,13 @@
 #include "OnleesbareInvoer.h"
 
 #include "Rtl.h"
+#include "Tekenset.h"
+#include "VoskParser.h"
 
 namespace {
 
-std::string OpPositie(const char* wat, std::size_t positie) {
-  return std::string("het bericht bevat ") + wat + " op positie " + std::to_string(positie);
+std::string OpPositie(std::string_view wat, std::size_t positie) {
+  return "het bericht bevat " + std::string(wat) + " op positie " + std::to_string(positie);
 }
 
 // "<?xml" followed by a blank or by "?": the XML declaration itself, not a
@@ -43,4 +45,34 @@ std::string ZoekOnleesbareOpmaak(std::string_view tekst) {
     positie = einde + 1;
   }
   return {};
+}
+
+std::string ZoekLeesfout(const TVoskParser& parser) {
+  if (parser.Status() == TVoskParser::StatusFailed) return "het bericht kan niet worden gelezen: " + parser.LoadError();
+  const TZvXMLParser& document = parser.Parser();
+  const TXMLMisreading& m = document.Misreading();
+  using TKind = TXMLMisreading::TKind;
+  switch (m.Kind) {
+    case TKind::CommentCutShort:
+      return OpPositie("een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt", m.Position);
+    case TKind::UnpairedQuotes:
+      return OpPositie("een tag met ongepaarde aanhalingstekens bij zijn eerste \">\"", m.Position);
+    case TKind::EndTagMismatch:
+      return OpPositie(("een eindtag </" + m.EndTagName + "> in het element " + m.ElementName), m.Position);
+    case TKind::AfterRoot:
+      return OpPositie(("meer na het einde van het element " + m.ElementName), m.Position);
+    case TKind::None:
+      break;
+  }
+  const TXMLItem& root = document.Root();
+  if (!root.Name().empty() && !document.RootClosed()) {
+    return "het bericht is afgebroken: het element " + root.Name() + " is niet afgesloten";
+  }
+  return {};
+}
+
+std::string ZoekOngeldigeUtf8(std::string_view tekst, std::string_view grond) {
+  const std::size_t positie = EersteOngeldigeUtf8(tekst);
+  if (positie == std::string_view::npos) return {};
+  return OpPositie("een byte die geen UTF-8 is", positie) + " (UTF-8 volgens " + std::string(grond) + ")";
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class TVoskParser;
+
 // Why the text cannot be read at all (it holds a zero byte); empty when it
 // can.
 std::string ZoekNulByte(std::string_view tekst);
@@ -18,3 +20,16 @@ std::string ZoekNulByte(std::string_view tekst);
 // comment) or processing instruction other than the XML declaration at the
 // start, found as the reader finds tags; empty when there is none.
 std::string ZoekOnleesbareOpmaak(std::string_view tekst);
+
+// Why the text that the parser last read was not read as it was written:
+// the load failed; the reader read part of it otherwise (a comment or a tag
+// ended by a ">" that the text did not mean to end it, an end tag that names
+// another element than the one it closes, something after the root element);
+// or the text ended before its root element was closed. Empty when the text
+// was read whole and as written.
+std::string ZoekLeesfout(const TVoskParser& parser);
+
+// Why a text that is to be read as UTF-8 is not: the first byte that is no
+// part of a valid UTF-8 sequence; empty when there is none. grond names what
+// made it UTF-8 ("de XML-declaratie", ...).
+std::string ZoekOngeldigeUtf8(std::string_view tekst, std::string_view grond);

@@ -70,23 +70,93 @@ std::size_t Utf8Lengte(std::string_view s) {
 
 bool IsUtf8Naam(std::string_view charset) { return AnsiSameText(charset, "UTF-8") || AnsiSameText(charset, "UTF8"); }
 
-bool HeeftUtf8Declaratie(std::string_view text) {
+std::optional<std::string> XmlDeclaratieEncoding(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   text = TrimView(text);
-  if (text.substr(0, 5) != "<?xml") return false;
+  if (text.substr(0, 5) != "<?xml") return std::nullopt;
   const std::size_t einde = text.find("?>");
-  if (einde == std::string_view::npos) return false;
+  if (einde == std::string_view::npos) return std::nullopt;
   std::string_view declaratie = text.substr(5, einde - 5);
   const std::size_t at = declaratie.find("encoding");
-  if (at == std::string_view::npos) return false;
+  if (at == std::string_view::npos) return std::nullopt;
   declaratie = TrimView(declaratie.substr(at + 8));
-  if (declaratie.empty() || declaratie.front() != '=') return false;
+  if (declaratie.empty() || declaratie.front() != '=') return std::nullopt;
   declaratie = TrimView(declaratie.substr(1));
-  if (declaratie.empty() || (declaratie.front() != '"' && declaratie.front() != '\'')) return false;
+  if (declaratie.empty() || (declaratie.front() != '"' && declaratie.front() != '\'')) return std::nullopt;
   const char quote = declaratie.front();
   const std::size_t sluit = declaratie.find(quote, 1);
-  if (sluit == std::string_view::npos) return false;
-  return IsUtf8Naam(declaratie.substr(1, sluit - 1));
+  if (sluit == std::string_view::npos) return std::nullopt;
+  return std::string(declaratie.substr(1, sluit - 1));
+}
+
+bool HeeftUtf8Declaratie(std::string_view text) {
+  const std::optional<std::string> encoding = XmlDeclaratieEncoding(text);
+  return encoding && IsUtf8Naam(*encoding);
+}
+
+std::string ContentTypeCharset(std::string_view contentType) {
+  // The parameters follow the media type, each after a ";".
+  std::size_t at = contentType.find(';');
+  while (at != std::string_view::npos) {
+    const std::size_t volgende = contentType.find(';', at + 1);
+    const std::string_view parameter =
+        contentType.substr(at + 1, volgende == std::string_view::npos ? std::string_view::npos : volgende - at - 1);
+    const std::size_t is = parameter.find('=');
+    if (is != std::string_view::npos && AnsiSameText(TrimView(parameter.substr(0, is)), "charset")) {
+      std::string_view waarde = TrimView(parameter.substr(is + 1));
+      if (waarde.size() >= 2 && waarde.front() == '"' && waarde.back() == '"') waarde = waarde.substr(1, waarde.size() - 2);
+      return std::string(waarde);
+    }
+    at = volgende;
+  }
+  return {};
+}
+
+std::size_t EersteOngeldigeUtf8(std::string_view text) {
+  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (b[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    // The lead byte fixes the length and the range of the second byte.
+    std::size_t lengte = 0;
+    unsigned char laag = 0x80;
+    unsigned char hoog = 0xBF;
+    const unsigned char lead = b[i];
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      lengte = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      lengte = 3;
+      if (lead == 0xE0) laag = 0xA0;  // no overlong form
+      if (lead == 0xED) hoog = 0x9F;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      lengte = 4;
+      if (lead == 0xF0) laag = 0x90;
+      if (lead == 0xF4) hoog = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return i;
+    }
+    if (n - i < lengte || b[i + 1] < laag || b[i + 1] > hoog) return i;
+    for (std::size_t k = 2; k < lengte; ++k) {
+      if ((b[i + k] & 0xC0) != 0x80) return i;
+    }
+    i += lengte;
+  }
+  return std::string_view::npos;
+}
+
+TUtf8Keuze LeesAlsUtf8(std::string_view text, std::string_view contentType) {
+  if (const std::optional<std::string> encoding = XmlDeclaratieEncoding(text)) {
+    return {IsUtf8Naam(*encoding), "de XML-declaratie"};
+  }
+  if (const std::string charset = ContentTypeCharset(contentType); !charset.empty()) {
+    return {IsUtf8Naam(charset), "de Content-Type"};
+  }
+  if (text.substr(0, kBom.size()) == kBom) return {true, "de byte-order mark"};
+  return {EersteOngeldigeUtf8(text) == std::string_view::npos, "de standaard van XML"};
 }
 
 std::string Utf8NaarWindows1252(std::string_view text) {

@@ -19,7 +19,7 @@ void TVerwerkSynchroneKennisgevingWorker::Initialiseer(const std::string& name) 
   RegistreerVersie("Koppeling ZAAK");
 }
 
-std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText) {
+std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText, std::string_view contentType) {
   Log(4, "Execute");
   TRequestContext& context = Context();
   context.BewaarBerichten = false;
@@ -32,7 +32,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
 
   if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
 
-  const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText);
+  const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText, contentType);
   // A request that cannot be taken as it was read is refused by its handler
   // (nothing is stored or sent); the reason is logged here, once.
   if (const std::string& fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);

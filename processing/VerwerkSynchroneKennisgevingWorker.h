@@ -16,12 +16,15 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   // The base's set-up, then the module's version recorded under
   // "Koppeling ZAAK" (nothing after a failed set-up).
   void Initialiseer(const std::string& name) override;
-  // The answer to the request; never empty. A request that cannot be taken
-  // as it was read (a zero byte, a text cut off or unreadable, markup in a
-  // notification that the reader cannot take whole) is a fault that stores
-  // and sends nothing. An exception of the settings lookup, the version read
-  // or a handler passes to the caller.
-  std::string Execute(std::string_view requestText);
+  // The answer to the request, given with the Content-Type it came with
+  // (its charset can say how the text is to be read); never empty. A request
+  // that cannot be taken as it was read (a zero byte, a text cut off,
+  // unreadable or read otherwise than it was written, markup in a
+  // notification that the reader cannot take whole, a notification to be
+  // read as UTF-8 that is not) is a fault that stores and sends nothing. An
+  // exception of the settings lookup, the version read or a handler passes
+  // to the caller.
+  std::string Execute(std::string_view requestText, std::string_view contentType = {});
   // The general input check of the trimmed request: not empty, a set-up
   // without error, a database version of at least 3.1.0.
   bool TestInvoerberichtAlgemeen(std::string_view text);

@@ -101,26 +101,21 @@ class TElementText {
     return n;
   }
 
-  // The pattern starting at node i of a linked part, or nullptr.
-  static const TDecodePattern* LinkedPatternAt(const Linked& l, std::uint32_t i) {
-    char buf[6];
+  // The pattern starting at node i of a linked part.
+  static TDecodeMatch LinkedMatchAt(const Linked& l, std::uint32_t i) {
+    char buf[kMaxPatternLength];
     std::size_t n = 0;
     for (std::uint32_t j = i; j != kNone && n < sizeof buf; j = l.next[j]) buf[n++] = l.ch[j];
-    return PatternAt(std::string_view(buf, n), 0);
+    return MatchAt(std::string_view(buf, n), 0, true);
   }
+
+  static bool MayStartPattern(char c) { return c == '&' || c == '<'; }
 
   void AddPart(std::string_view s) {
     std::vector<std::uint32_t> inserted;
     Part part;
     part.text = DecodeOnce(s, &inserted);
-    bool more = false;
-    for (std::uint32_t c : inserted) {
-      if (part.text[c] == '>') {
-        more = more || (c >= 4 && StartsAt(part.text, c - 4, "<br/>"));
-      } else {
-        more = more || PatternAt(part.text, c) != nullptr;
-      }
-    }
+    const bool more = PatternCoversAny(part.text, inserted);
     if (!more && parts_.empty()) {
       single_ = std::move(part.text);
       hasSingle_ = true;
@@ -156,45 +151,45 @@ class TElementText {
   }
 
   // One unescaping pass over a linked part; false when the part has become
-  // final.
+  // final. A pattern of this pass covers a character the last pass made (any
+  // other would have been replaced then), and begins at the nearest "&" or
+  // "<" at or before it.
   bool Pass(Part& part) {
     Linked& l = *part.linked;
     std::vector<std::uint32_t> starts;
     for (std::uint32_t c : l.candidates) {
-      if (l.ch[c] == '>') {
-        std::uint32_t s = c;
-        for (int k = 0; k < 4 && s != kNone; ++k) s = l.prev[s];
-        if (s != kNone && l.ch[s] == '<' && LinkedPatternAt(l, s) == &kDecodePatterns[0]) {
-          starts.push_back(s);
-        }
-      } else if (LinkedPatternAt(l, c) != nullptr) {
-        starts.push_back(c);
+      std::uint32_t s = c;
+      std::size_t back = 0;
+      while (!MayStartPattern(l.ch[s]) && l.prev[s] != kNone && back + 1 < kMaxPatternLength) {
+        s = l.prev[s];
+        ++back;
       }
+      if (MayStartPattern(l.ch[s]) && LinkedMatchAt(l, s).length > back) starts.push_back(s);
     }
     l.candidates.clear();
     if (starts.empty()) {
       part.Settle();
       return false;
     }
+    // Node numbers keep the text's order; patterns never overlap.
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     for (std::uint32_t s : starts) {
-      const TDecodePattern* p = LinkedPatternAt(l, s);
+      const TDecodeMatch m = LinkedMatchAt(l, s);
       // Keep one node per replacement character, unlink the rest.
       std::uint32_t node = s;
       std::uint32_t last = s;
-      for (std::size_t k = 0; k < p->replacement.size(); ++k) {
-        l.ch[node] = p->replacement[k];
+      for (std::size_t k = 0; k < m.replacementSize; ++k) {
+        l.ch[node] = m.replacement[k];
+        if (m.replacement[k] != '\r' && m.replacement[k] != '\n') l.candidates.push_back(node);
         last = node;
         node = l.next[node];
       }
-      for (std::size_t k = p->replacement.size(); k < p->text.size(); ++k) node = l.next[node];
+      for (std::size_t k = m.replacementSize; k < m.length; ++k) node = l.next[node];
       l.next[last] = node;
       if (node != kNone) l.prev[node] = last;
-      nonBlank_ -= p->text.size();
-      nonBlank_ += CountNonBlank(p->replacement);
-      const char r = p->replacement[0];
-      if (r == '&' || r == '<' || r == '>') l.candidates.push_back(s);
+      nonBlank_ -= m.length;
+      nonBlank_ += CountNonBlank(m.Replacement());
     }
     return true;
   }

@@ -14,30 +14,42 @@ inline bool StartsAt(std::string_view s, std::size_t i, std::string_view what) {
   return s.size() - i >= what.size() && s.compare(i, what.size(), what) == 0;
 }
 
-// The five unescaping patterns. None of them can overlap another, and the
-// characters they leave behind never complete a later pattern of the same
-// pass, so one left-to-right scan gives what five replace-alls in a row give.
-struct TDecodePattern {
-  std::string_view text;
-  std::string_view replacement;
-};
-inline constexpr TDecodePattern kDecodePatterns[] = {
-    {"<br/>", "\r\n"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"},
+// The patterns that unescaping replaces: "<br/>" (CR LF), the entities
+// "&lt;", "&gt;", "&quot;", "&amp;" and "&apos;", and, where character
+// references are read, "&#N;" and "&#xH;" (the character of that code in
+// Windows-1252, "?" for one it lacks). A reference to code 0 or beyond the
+// last Unicode code point, or with more than kMaxReferenceDigits digits,
+// is no pattern and stays as written.
+//
+// No pattern holds "&" or "<" but as its first character, and every one
+// begins with one of them; so patterns never overlap, and a pattern that
+// covers a position begins at the nearest "&" or "<" at or before it.
+inline constexpr std::size_t kMaxReferenceDigits = 16;
+inline constexpr std::size_t kMaxPatternLength = 3 + kMaxReferenceDigits + 1;  // "&#x", digits, ";"
+
+struct TDecodeMatch {
+  std::size_t length = 0;  // the pattern's length in the text; 0 when none
+  char replacement[2] = {0, 0};
+  std::size_t replacementSize = 0;
+  std::string_view Replacement() const { return std::string_view(replacement, replacementSize); }
 };
 
-// The pattern that starts at position i, or nullptr.
-inline const TDecodePattern* PatternAt(std::string_view s, std::size_t i) {
-  const char c = s[i];
-  if (c != '&' && c != '<') return nullptr;
-  for (const TDecodePattern& p : kDecodePatterns) {
-    if (StartsAt(s, i, p.text)) return &p;
-  }
-  return nullptr;
-}
+// The character that Windows-1252 gives a Unicode code point, or "?".
+char Windows1252Character(std::uint32_t codePoint);
+
+// The pattern that starts at position i, if any. Character references and
+// "&apos;" are patterns only when `references` is set (the reader's texts
+// and attribute values); without it only "<br/>" and the four entities of
+// the text as a whole are.
+TDecodeMatch MatchAt(std::string_view s, std::size_t i, bool references);
 
 // One unescaping pass. When `inserted` is given, it receives the positions
 // in the result of the characters a replacement produced that can take part
-// in a pattern of the next pass ("&" and "<" can start one, ">" can end one).
-std::string DecodeOnce(std::string_view s, std::vector<std::uint32_t>* inserted);
+// in a pattern of the next pass (every one but CR and LF).
+std::string DecodeOnce(std::string_view s, std::vector<std::uint32_t>* inserted, bool references = true);
+
+// Whether a pattern of a next pass covers one of the positions a pass
+// produced (`inserted`, as DecodeOnce gives them).
+bool PatternCoversAny(std::string_view s, const std::vector<std::uint32_t>& inserted);
 
 }  // namespace xml_detail

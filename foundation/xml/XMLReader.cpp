@@ -22,6 +22,20 @@ TTagParts Parts(const TXMLTokenizer& tokenizer, std::string_view token) {
   return {token.find(' '), token.find('/')};
 }
 
+// The double quotes of a tag pair up.
+bool QuotesPaired(std::string_view raw) {
+  std::size_t quotes = 0;
+  for (const char c : raw) quotes += c == '"' ? 1 : 0;
+  return quotes % 2 == 0;
+}
+
+// The name an end tag gives: from after "</" to its first blank or ">".
+std::string_view EndTagName(std::string_view token) {
+  std::string_view name = token.substr(std::min<std::size_t>(2, token.size()));
+  if (name.ends_with('>')) name.remove_suffix(1);
+  return name.substr(0, name.find(' '));
+}
+
 }  // namespace
 
 void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
@@ -29,6 +43,16 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
   // leaves it false.
   bool* rootClosed = parser_ != nullptr && parser_->root_.get() == this ? &parser_->rootClosed_ : nullptr;
   if (rootClosed != nullptr) *rootClosed = false;
+  TXMLMisreading* misreading = rootClosed != nullptr ? &parser_->misreading_ : nullptr;
+  if (misreading != nullptr) *misreading = TXMLMisreading();
+  // Only the first place is kept.
+  const auto misread = [&](TXMLMisreading::TKind kind, std::string_view endTag = {}, std::string_view element = {}) {
+    if (misreading == nullptr || misreading->Kind != TXMLMisreading::TKind::None) return;
+    misreading->Kind = kind;
+    misreading->Position = tokenizer.TokenPosition();
+    misreading->EndTagName = endTag;
+    misreading->ElementName = element;
+  };
   Clear();
   name_.clear();
 
@@ -56,8 +80,20 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
 
   for (TXMLTokenKind kind = tokenizer.TokenKind(); kind != TXMLTokenKind::EndOfData;
        kind = tokenizer.NextToken()) {
-    if (path.empty()) continue;  // the root has closed: the rest is ignored
+    if (path.empty()) {
+      // The root has closed: the rest is ignored.
+      misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
+      continue;
+    }
     Open& current = path.back();
+    if (misreading != nullptr && kind != TXMLTokenKind::Text) {
+      const std::string_view raw = tokenizer.RawToken();
+      if (kind == TXMLTokenKind::Comment) {
+        if (raw.size() < 7 || !raw.ends_with("-->")) misread(TXMLMisreading::TKind::CommentCutShort);
+      } else if (!QuotesPaired(raw)) {
+        misread(TXMLMisreading::TKind::UnpairedQuotes);
+      }
+    }
     switch (kind) {
       case TXMLTokenKind::Declaration: {
         s = tokenizer.TokenView(scratch);
@@ -95,6 +131,12 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       }
       case TXMLTokenKind::EndTag:
+        if (misreading != nullptr) {
+          const std::string_view naam = EndTagName(tokenizer.TokenView(scratch));
+          if (!AnsiSameText(naam, current.item->name_)) {
+            misread(TXMLMisreading::TKind::EndTagMismatch, naam, current.item->name_);
+          }
+        }
         if (current.text.Touched()) current.item->text_ = current.text.Take();
         path.pop_back();
         break;

@@ -214,6 +214,10 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
   // request.
   const TVerwerkingsResultaat resultaat =
       lezer.LeesAntwoord(HeeftUtf8Declaratie(antwoord) ? Utf8NaarWindows1252(antwoord) : antwoord);
+  if (!lezer.FOnleesbaar.empty()) {
+    const TLogSink& log = FDataModule->LogSink();
+    if (log) log(4, kBron, "Antwoord van het zaaksysteem niet gelezen: " + lezer.FOnleesbaar);
+  }
   switch (berichtsoort) {
     case vsKennisgeving:
       if (!FMethode1) FMelding = lezer.FMelding;

@@ -68,7 +68,7 @@ TEST(VoskParser, BadInputEndsInATreeOrAFailedLoad) {
       {"lone lt", "<", 4},
       {"zero byte", std::string("<a>x\0y</a>", 10), 3},
       {"binary", std::string("\x01\xff<\xfe>\x80</>\x02", 10), 3},
-      {"long line", "<a>" + std::string(5'000'000, 'x') + "</a>", 4},
+      {"long line, read whole by the retry", "<a>" + std::string(5'000'000, 'x') + "</a>", 3},
       {"long text over windows",
        [] {
          std::string s = "<a>";

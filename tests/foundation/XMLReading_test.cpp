@@ -41,7 +41,9 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a x=\"1>2\">", "a[x=\"1]{2\">}"},      // quotes do not stop a tag
       {"<a>&amp;lt;</a>", "a{&lt;}"},            // each entity once
       {"<a>&lt;br/&gt;</a>", "a{<br/>}"},
-      {"<a>&#65;&apos;&nbsp;</a>", "a{&#65;&apos;&nbsp;}"},
+      // Character references and &apos; read as the Windows-1252 character
+      // ("?" for one it lacks); code 0, no number or an escaped one stay.
+      {"<a>&#65;&apos;&nbsp;&#x20AC;&#351;&#0;&#x;&#12a;&amp;#233;</a>", "a{A'&nbsp;\x80?&#0;&#x;&#12a;&#233;}"},
       {"<a>x\r\ny   z</a>", "a{xy z}"},          // CR LF vanishes, blanks fold
       {"<a>x\n\ry</a>", "a{xy}"},
       {"<a>x\ty\nz\rw</a>", "a{x\ty\nz\rw}"},   // tabs and lone breaks stay
@@ -104,7 +106,8 @@ TEST(XMLReading, JoinedTextsAreUnescapedAgainAsTheyGrow) {
 TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
   // The reader keeps joined texts in parts; the literal rule unescapes the
   // whole text gathered so far at every join. Both must agree.
-  const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;"};
+  const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;",
+                          "&#", "#", "3", "8", "6;", ";", "&#38;", "&#x26;", "&#59;", "apos;", "&#60;"};
   std::mt19937 rng(12345);
   for (int round = 0; round < 3000; ++round) {
     const int parts = 1 + static_cast<int>(rng() % 5);
@@ -181,7 +184,8 @@ TEST(XMLReading, WindowRulesWithASmallBuffer) {
 
 TEST(XMLReading, FiveMillionByteWindowCases) {
   // A 5,000,000-byte text whose only line feed (if any) stands at a given
-  // byte: the normal buffer holds 4,096,000 bytes, the retry the whole text.
+  // byte: the normal buffer holds 4,096,000 bytes, the retry the whole text
+  // in one window, whatever its lines.
   auto make = [](std::size_t lf) {
     std::string s = "<a>" + std::string(5'000'000 - 7, 'x') + "</a>";
     if (lf != 0) s[lf] = '\n';
@@ -191,7 +195,7 @@ TEST(XMLReading, FiveMillionByteWindowCases) {
     std::size_t lf;
     int attempts;
     bool loads;
-  } cases[] = {{0, 2, false}, {4'500'000, 2, true}, {2'500'000, 1, true}};
+  } cases[] = {{0, 2, true}, {4'500'000, 2, true}, {2'500'000, 1, true}};
   for (const Case& c : cases) {
     TZvXMLParser doc;
     int attempts = 0;
@@ -202,7 +206,9 @@ TEST(XMLReading, FiveMillionByteWindowCases) {
     if (c.loads) {
       EXPECT_NO_THROW(doc.LoadFromStream(stream)) << c.lf;
       EXPECT_EQ(doc.Root().Name(), "a");
-      EXPECT_EQ(doc.Root().Text().size(), 5'000'000u - 8 + 2);  // the line feed became CR LF
+      // The retry reads the text as one (a lone line feed stays); the first
+      // attempt splits it after the line feed, into two texts joined by CR LF.
+      EXPECT_EQ(doc.Root().Text().size(), c.attempts == 2 ? 5'000'000u - 7 : 5'000'000u - 8 + 2);
     } else {
       try {
         doc.LoadFromStream(stream);

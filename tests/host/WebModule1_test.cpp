@@ -29,6 +29,7 @@ struct FakeWorkers {
   std::atomic<int> waiting{0};
   std::mutex lock;
   std::vector<std::string> received;  // guarded by lock
+  std::vector<std::string> contentTypes;  // guarded by lock
   std::condition_variable gate;
   bool open = true;  // guarded by lock
 
@@ -36,10 +37,11 @@ struct FakeWorkers {
     return [this] {
       ++live;
       std::shared_ptr<FakeWorkers> token(nullptr, [this](FakeWorkers*) { --live; });
-      return [this, token](std::string_view text) -> std::string {
+      return [this, token](std::string_view text, std::string_view contentType) -> std::string {
         {
           std::unique_lock guard(lock);
           received.emplace_back(text);
+          contentTypes.emplace_back(contentType);
           if (text == "block") {
             ++waiting;
             gate.wait(guard, [this] { return open; });
@@ -55,9 +57,14 @@ struct FakeWorkers {
     std::lock_guard guard(lock);
     return received;
   }
+  std::vector<std::string> ContentTypes() {
+    std::lock_guard guard(lock);
+    return contentTypes;
+  }
   void Clear() {
     std::lock_guard guard(lock);
     received.clear();
+    contentTypes.clear();
   }
 };
 
@@ -112,6 +119,11 @@ TEST_P(RoadTableTest, AnswersAsTheRoadSays) {
   EXPECT_EQ(r.ContentType(), c.responseType);
   EXPECT_EQ(r.Body.substr(0, std::string_view(c.answerPart).size()), c.answerPart) << r.Body;
   EXPECT_EQ(workers.Received().size(), c.toWorker ? 1u : 0u);
+  // The worker learns the request's Content-Type: its charset can say how
+  // the text is to be read.
+  if (c.toWorker) {
+    EXPECT_EQ(workers.ContentTypes(), std::vector<std::string>{c.contentType});
+  }
 }
 
 const RoadCase roadCases[] = {

@@ -81,10 +81,23 @@ TEST(AanvraagBerichtTest, AnUtf8RequestIsReadAsWindows1252) {
   EXPECT_EQ(bericht.Element()->ItemOfName("omschrijving")->Text(), "caf\xE9 \x80 ?");
   EXPECT_EQ(bericht.Bericht(), tekst);  // kept as received
 
-  // Without the declaration the bytes are taken as they are.
-  TObjAanvraagBericht zonder;
-  ASSERT_EQ(zonder.BepaalBerichtsoort(Envelope("soapenv", "<zakLk02><o>\xC3\xA9</o></zakLk02>")), bsZakLk02);
-  EXPECT_EQ(zonder.Element()->ItemOfName("o")->Text(), "\xC3\xA9");
+  // Without the declaration the Content-Type's charset decides; without
+  // one, bytes that are valid UTF-8 are read as UTF-8 (XML's default), and
+  // other bytes as they are.
+  const struct {
+    std::string Tekst;
+    std::string ContentType;
+    std::string Gelezen;
+  } gevallen[] = {
+      {Envelope("soapenv", "<zakLk02><o>\xC3\xA9</o></zakLk02>"), "", "\xE9"},
+      {Envelope("soapenv", "<zakLk02><o>\xC3\xA9</o></zakLk02>"), "text/xml; charset=ISO-8859-1", "\xC3\xA9"},
+      {Envelope("soapenv", "<zakLk02><o>\xE9</o></zakLk02>"), "", "\xE9"},
+  };
+  for (const auto& g : gevallen) {
+    TObjAanvraagBericht zonder;
+    ASSERT_EQ(zonder.BepaalBerichtsoort(g.Tekst, g.ContentType), bsZakLk02);
+    EXPECT_EQ(zonder.Element()->ItemOfName("o")->Text(), g.Gelezen) << g.ContentType;
+  }
 }
 
 TEST(TekensetTest, DeclarationAndConversions) {

@@ -28,6 +28,15 @@ std::string Vervang(std::string tekst, const std::string& oud, const std::string
   return tekst;
 }
 
+// The sample notification as a case of its own, numbered: its identificatie
+// and both kenmerken end in the number.
+std::string EigenZaak(const std::string& voorbeeld, const std::string& nummer) {
+  const std::string identificatie = "0599CASESYSZ2024000000000000000000000042";
+  std::string tekst = Vervang(voorbeeld, identificatie, identificatie.substr(0, 38) + nummer);
+  tekst = Vervang(tekst, ">Z-2024-0042<", ">Z-2024-00" + nummer + "<");
+  return Vervang(tekst, ">1234567<", ">12345" + nummer + "<");
+}
+
 class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
  protected:
   static void SetUpTestSuite() {
@@ -48,11 +57,40 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
     houder_ = exe_.Houder();
   }
 
-  std::string Verwerk(const std::string& verzoek) {
+  std::string Verwerk(const std::string& verzoek, const std::string& contentType = {}) {
     TVerwerkSynchroneKennisgevingWorker worker(TWorkerOmgeving{houder_.get(), &kKlok, {}});
     worker.Initialiseer("TVerwerkSynchroneKennisgevingWorker");
     EXPECT_EQ(worker.Status(), wsGeenFout);
-    return worker.Execute(verzoek);
+    return worker.Execute(verzoek, contentType);
+  }
+
+  // The description of the newest permit and the surname of its applicant
+  // (the sample's BSN), as stored.
+  static std::string NieuwsteVergunning() {
+    return Database()
+        .Waarden("select v.dvaanvraagnaam, c.dvachternaam from tbomgvergunning v "
+                 "join tbomgvergcontactennn k on k.dnkeyomgvergunningen = v.dnkey "
+                 "join tbcontactadressen c on c.dnkey = k.dnkeycontactadressen "
+                 "where v.dnkey = (select max(dnkey) from tbomgvergunning) and c.dvsofinummer = '999993653'")
+        .Tekst;
+  }
+
+  // The notification's files in the message folder, by direction, after
+  // emptying it.
+  void LeegBerichten() const {
+    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
+      std::filesystem::remove(bestand.path());
+    }
+  }
+
+  // The reasons of "Foute invoer" lines since the mark.
+  static std::vector<std::string> Redenen(std::size_t mark) {
+    const std::string foutInvoer = "TVerwerkSynchroneKennisgevingWorker - Foute invoer: ";
+    std::vector<std::string> redenen;
+    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
+      if (regel.rfind(foutInvoer, 0) == 0) redenen.push_back(regel.substr(foutInvoer.size()));
+    }
+    return redenen;
   }
 
   // Every row of the tables a notification can write, as text.
@@ -82,9 +120,9 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
   const std::string voorbeeld = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
   const std::string identificatie = "0599CASESYSZ2024000000000000000000000042";
   // The sample as a case of its own (the rows must not find each other's
-  // case known), with one part replaced.
+  // case known, by its identificatie or a kenmerk), with one part replaced.
   const auto vergunning = [&](const char* nummer, const std::string& oud, const std::string& nieuw) {
-    return Vervang(Vervang(voorbeeld, identificatie, identificatie.substr(0, 38) + nummer), oud, nieuw);
+    return Vervang(EigenZaak(voorbeeld, nummer), oud, nieuw);
   };
   const std::string omschrijving = "Verbouwen woning en plaatsen dakkapel";
   TEdcLk02 document;
@@ -97,10 +135,19 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
     const std::string verzoek = vergunning(nummer, omschrijving, omschrijving);
     return verzoek.substr(0, verzoek.find("<ZKN:omschrijving>") + extra);
   };
+  // The sample twice in one body, the second without its declaration.
+  const std::string tweemaal = vergunning("17", omschrijving, omschrijving) +
+                               vergunning("17", omschrijving, omschrijving).substr(voorbeeld.find("<soapenv:Envelope"));
+  // A document notification on one line of more than the reader's buffer.
+  TEdcLk02 eenRegel;
+  eenRegel.Identificatie = "DOC-7";
+  eenRegel.Link = "https://zaak.example/doc/7-groot";
+  eenRegel.Extra = {{"inhoud", std::string(5'000'000, 'Q')}};
   const struct {
     const char* Naam;
     std::string Verzoek;
     std::string Reden;  // the start of the reason in the log line; "" for a stored notification
+    std::string Opgeslagen = {};  // when given: NieuwsteVergunning() afterwards
   } gevallen[] = {
       {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
       {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
@@ -132,12 +179,31 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
        "de identificatie van de zaak is langer dan 40 tekens"},
       // Blank lines after the envelope are no cut.
       {"WitregelsNaHetBericht", vergunning("11", "</soapenv:Envelope>\n", "</soapenv:Envelope>\r\n\r\n  \n\n"), ""},
+      // Texts that the reader would read otherwise than they were written.
+      {"CommentaarMetEenElement",
+       vergunning("13", "<BG:inp.bsn>", "<!-- note: <BG:x>1</BG:x> --><BG:inp.bsn>"),
+       "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
+      {"GroterDanTussenAanhalingstekens",
+       vergunning("14", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend=\"a>b\">"),
+       "het bericht bevat een tag met ongepaarde aanhalingstekens"},
+      {"LeegElementTussenAanhalingstekens",
+       vergunning("15", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend=\"a/>b\">"),
+       "het bericht bevat een tag met ongepaarde aanhalingstekens"},
+      {"VerkeerdeEindtag", vergunning("16", "</BG:geslachtsnaam>", "</BG:geslachtsnaamX>"),
+       "het bericht bevat een eindtag </geslachtsnaamX> in het element geslachtsnaam"},
+      {"TweedeEnvelop", tweemaal, "het bericht bevat meer na het einde van het element soapenv:Envelope"},
+      // What the reader reads as written.
+      {"GewoonCommentaar", vergunning("18", "<BG:inp.bsn>", "<!-- opmerking van de behandelaar --><BG:inp.bsn>"), ""},
+      {"GroterDanInEenTekst", vergunning("19", omschrijving, "Dakkapel > 2 meter"), "", "Dakkapel > 2 meter|Berg|"},
+      {"Tekenverwijzingen",
+       Vervang(vergunning("20", omschrijving, "Caf&#233; &apos;t Hoekje &#x20AC; &amp;#233;"), ">Berg<",
+               ">M&#252;ller-&#351;en<"),
+       "", "Caf\xE9 't Hoekje \x80 &#233;|M\xFCller-?en|"},
+      {"EenRegelVanVijfMiljoenBytes", eenRegel.Xml(), ""},
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.Naam);
-    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
-      std::filesystem::remove(bestand.path());
-    }
+    LeegBerichten();
     const bool geweigerd = !g.Reden.empty();
     const std::string voor = Inhoud();
     const std::size_t mark = TTestLog::Get().Markeer();
@@ -152,12 +218,11 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
     } else {
       EXPECT_NE(Inhoud(), voor);
     }
-    // The reason is logged once.
-    const std::string foutInvoer = "TVerwerkSynchroneKennisgevingWorker - Foute invoer: ";
-    std::vector<std::string> redenen;
-    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
-      if (regel.rfind(foutInvoer, 0) == 0) redenen.push_back(regel.substr(foutInvoer.size()));
+    if (!g.Opgeslagen.empty()) {
+      EXPECT_EQ(NieuwsteVergunning(), g.Opgeslagen);
     }
+    // The reason is logged once.
+    const std::vector<std::string> redenen = Redenen(mark);
     EXPECT_EQ(redenen.size(), geweigerd ? 1u : 0u) << ::testing::PrintToString(redenen);
     if (geweigerd && !redenen.empty()) {
       EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
@@ -171,6 +236,61 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
     }
     EXPECT_EQ(bestanden, (std::map<std::string, std::string>{{"Bericht_Van_Zaak_Naar_Tava.xml", g.Verzoek + "\r\n"},
                                                              {"Bericht_Van_Tava_Naar_Zaak.xml", antwoord + "\r\n"}}));
+  }
+}
+
+TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
+  const std::string voorbeeld = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
+  const std::string declaratie = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  // The sample as a case of its own, with another declaration (or none) and
+  // the description in the given bytes.
+  const auto vergunning = [&](const char* nummer, const std::string& kop, const std::string& beschrijving) {
+    std::string tekst = EigenZaak(voorbeeld, nummer);
+    tekst = Vervang(tekst, "Verbouwen woning en plaatsen dakkapel", beschrijving);
+    return Vervang(tekst, declaratie + "\n", kop);
+  };
+  const std::string utf8 = "Caf\xC3\xA9 dakkapel";
+  const std::string latin1 = "Caf\xE9 dakkapel";
+  const std::string opgeslagen = "Caf\xE9 dakkapel|Berg|";
+  const struct {
+    const char* Naam;
+    std::string Verzoek;
+    std::string ContentType;
+    std::string Reden;  // the start of the reason of a refusal; "" when stored
+  } gevallen[] = {
+      {"Utf8ZonderDeclaratie", vergunning("31", "", utf8), "text/xml; charset=UTF-8", ""},
+      {"Utf8MetDeclaratieZonderEncoding", vergunning("32", "<?xml version=\"1.0\"?>\n", utf8), "", ""},
+      {"Utf8MetByteOrderMark", vergunning("33", "\xEF\xBB\xBF", utf8), "text/xml", ""},
+      {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1), "text/xml; charset=UTF-8",
+       "het bericht bevat een byte die geen UTF-8 is op positie "},
+      {"Iso88591Gedeclareerd", vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", latin1),
+       "text/xml; charset=UTF-8", ""},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.Naam);
+    LeegBerichten();
+    const std::string voor = Inhoud();
+    const std::size_t mark = TTestLog::Get().Markeer();
+    const std::string antwoord = Verwerk(g.Verzoek, g.ContentType);
+    const std::vector<std::string> redenen = Redenen(mark);
+    if (g.Reden.empty()) {
+      EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;
+      EXPECT_EQ(NieuwsteVergunning(), opgeslagen);
+      EXPECT_TRUE(redenen.empty()) << ::testing::PrintToString(redenen);
+    } else {
+      EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos) << antwoord;
+      EXPECT_EQ(Inhoud(), voor);
+      ASSERT_EQ(redenen.size(), 1u);
+      EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
+      // Saved as it came.
+      std::vector<std::string> ontvangen;
+      for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
+        if (bestand.path().string().ends_with("Bericht_Van_Zaak_Naar_Tava.xml")) {
+          ontvangen.push_back(ReadFile(bestand.path().string()));
+        }
+      }
+      EXPECT_EQ(ontvangen, std::vector<std::string>{g.Verzoek + "\r\n"});
+    }
   }
 }
 

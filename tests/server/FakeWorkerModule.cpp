@@ -18,7 +18,7 @@ namespace {
 
 std::atomic<int> calls{0};
 
-std::string Answer(std::string_view text) {
+std::string Answer(std::string_view text, std::string_view /*contentType*/) {
   const int call = ++calls;
   if (text == "count") return std::to_string(call);
   if (text.rfind("slow:", 0) == 0) {

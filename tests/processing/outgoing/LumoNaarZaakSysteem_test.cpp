@@ -158,6 +158,10 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {"-", "-"}},
       {"garbage", false, "3.1.6", false, ScriptAntwoord(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
        {"-", "-"}},
+      // A reply that ends inside its melding would carry a case code cut short.
+      {"Bv02 cut inside its melding", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("Z-2026-0012").substr(0, Bv02("Z-2026-0012").find("Z-2026-0") + 8)), {},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}},
       {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
       {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
