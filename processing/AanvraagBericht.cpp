@@ -60,8 +60,10 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   const std::string geenUtf8 = utf8.Utf8 ? ZoekOngeldigeUtf8(tekst, utf8.Grond) : std::string();
   FParser = std::make_unique<TVoskParser>();
   std::string_view gelezen = tekst;  // the text the reader reads
-  const bool ascii = std::all_of(tekst.begin(), tekst.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (utf8.Utf8 && !ascii) {
+  // A text of ASCII alone reads the same either way.
+  const bool converteer =
+      utf8.Utf8 && std::any_of(tekst.begin(), tekst.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (converteer) {
     FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(tekst)));
     gelezen = FParser->XML();
   } else if (NamespacePrefixen(tekst).empty()) {
