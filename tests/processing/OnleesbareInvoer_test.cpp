@@ -75,8 +75,7 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
         .Tekst;
   }
 
-  // The notification's files in the message folder, by direction, after
-  // emptying it.
+  // Empties the folder of saved messages.
   void LeegBerichten() const {
     for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
       std::filesystem::remove(bestand.path());
@@ -91,6 +90,54 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
       if (regel.rfind(foutInvoer, 0) == 0) redenen.push_back(regel.substr(foutInvoer.size()));
     }
     return redenen;
+  }
+
+  struct TGeval {
+    const char* Naam;
+    std::string Verzoek;
+    std::string Reden;            // the start of the reason in the log line; "" for a stored notification
+    std::string Opgeslagen = {};  // when given: NieuwsteVergunning() afterwards
+    std::string ContentType = {};
+  };
+
+  // A refused notification is a fault with its reference number that
+  // changes no table and logs its reason once; a stored one is a Bv02 that
+  // logs none. Either is saved as it came, with its answer.
+  void Controleer(const TGeval& g) {
+    SCOPED_TRACE(g.Naam);
+    LeegBerichten();
+    const bool geweigerd = !g.Reden.empty();
+    const std::string voor = Inhoud();
+    const std::size_t mark = TTestLog::Get().Markeer();
+    const std::string antwoord = Verwerk(g.Verzoek, g.ContentType);
+    EXPECT_NE(antwoord.find(geweigerd ? "<stuf:berichtcode>Fo02</stuf:berichtcode>"
+                                      : "<stuf:berichtcode>Bv02</stuf:berichtcode>"),
+              std::string::npos)
+        << antwoord;
+    EXPECT_EQ(antwoord.find("<stuf:crossRefnummer/>"), std::string::npos) << antwoord;
+    if (geweigerd) {
+      EXPECT_EQ(Inhoud(), voor);
+    } else {
+      EXPECT_NE(Inhoud(), voor);
+    }
+    if (!g.Opgeslagen.empty()) {
+      EXPECT_EQ(NieuwsteVergunning(), g.Opgeslagen);
+    }
+    // The reason is logged once.
+    const std::vector<std::string> redenen = Redenen(mark);
+    EXPECT_EQ(redenen.size(), geweigerd ? 1u : 0u) << ::testing::PrintToString(redenen);
+    if (geweigerd && !redenen.empty()) {
+      EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
+    }
+
+    // The notification as it came, and the answer to it.
+    std::map<std::string, std::string> bestanden;
+    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
+      const std::string naam = bestand.path().filename().string();
+      bestanden[naam.substr(naam.find('_') + 1)] = ReadFile(bestand.path().string());
+    }
+    EXPECT_EQ(bestanden, (std::map<std::string, std::string>{{"Bericht_Van_Zaak_Naar_Tava.xml", g.Verzoek + "\r\n"},
+                                                             {"Bericht_Van_Tava_Naar_Zaak.xml", antwoord + "\r\n"}}));
   }
 
   // Every row of the tables a notification can write, as text.
@@ -143,12 +190,7 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
   eenRegel.Identificatie = "DOC-7";
   eenRegel.Link = "https://zaak.example/doc/7-groot";
   eenRegel.Extra = {{"inhoud", std::string(5'000'000, 'Q')}};
-  const struct {
-    const char* Naam;
-    std::string Verzoek;
-    std::string Reden;  // the start of the reason in the log line; "" for a stored notification
-    std::string Opgeslagen = {};  // when given: NieuwsteVergunning() afterwards
-  } gevallen[] = {
+  const TGeval gevallen[] = {
       {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
       {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
       {"CdataSectie", vergunning("02", omschrijving, "<![CDATA[Verbouwen <woning>]]>"),
@@ -201,42 +243,7 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
        "", "Caf\xE9 't Hoekje \x80 &#233;|M\xFCller-?en|"},
       {"EenRegelVanVijfMiljoenBytes", eenRegel.Xml(), ""},
   };
-  for (const auto& g : gevallen) {
-    SCOPED_TRACE(g.Naam);
-    LeegBerichten();
-    const bool geweigerd = !g.Reden.empty();
-    const std::string voor = Inhoud();
-    const std::size_t mark = TTestLog::Get().Markeer();
-    const std::string antwoord = Verwerk(g.Verzoek);
-    EXPECT_NE(antwoord.find(geweigerd ? "<stuf:berichtcode>Fo02</stuf:berichtcode>"
-                                      : "<stuf:berichtcode>Bv02</stuf:berichtcode>"),
-              std::string::npos)
-        << antwoord;
-    EXPECT_EQ(antwoord.find("<stuf:crossRefnummer/>"), std::string::npos) << antwoord;
-    if (geweigerd) {
-      EXPECT_EQ(Inhoud(), voor);
-    } else {
-      EXPECT_NE(Inhoud(), voor);
-    }
-    if (!g.Opgeslagen.empty()) {
-      EXPECT_EQ(NieuwsteVergunning(), g.Opgeslagen);
-    }
-    // The reason is logged once.
-    const std::vector<std::string> redenen = Redenen(mark);
-    EXPECT_EQ(redenen.size(), geweigerd ? 1u : 0u) << ::testing::PrintToString(redenen);
-    if (geweigerd && !redenen.empty()) {
-      EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
-    }
-
-    // The notification as it came, and the answer to it.
-    std::map<std::string, std::string> bestanden;
-    for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
-      const std::string naam = bestand.path().filename().string();
-      bestanden[naam.substr(naam.find('_') + 1)] = ReadFile(bestand.path().string());
-    }
-    EXPECT_EQ(bestanden, (std::map<std::string, std::string>{{"Bericht_Van_Zaak_Naar_Tava.xml", g.Verzoek + "\r\n"},
-                                                             {"Bericht_Van_Tava_Naar_Zaak.xml", antwoord + "\r\n"}}));
-  }
+  for (const TGeval& g : gevallen) Controleer(g);
 }
 
 TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
@@ -252,46 +259,17 @@ TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
   const std::string utf8 = "Caf\xC3\xA9 dakkapel";
   const std::string latin1 = "Caf\xE9 dakkapel";
   const std::string opgeslagen = "Caf\xE9 dakkapel|Berg|";
-  const struct {
-    const char* Naam;
-    std::string Verzoek;
-    std::string ContentType;
-    std::string Reden;  // the start of the reason of a refusal; "" when stored
-  } gevallen[] = {
-      {"Utf8ZonderDeclaratie", vergunning("31", "", utf8), "text/xml; charset=UTF-8", ""},
-      {"Utf8MetDeclaratieZonderEncoding", vergunning("32", "<?xml version=\"1.0\"?>\n", utf8), "", ""},
-      {"Utf8MetByteOrderMark", vergunning("33", "\xEF\xBB\xBF", utf8), "text/xml", ""},
-      {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1), "text/xml; charset=UTF-8",
-       "het bericht bevat een byte die geen UTF-8 is op positie "},
-      {"Iso88591Gedeclareerd", vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", latin1),
-       "text/xml; charset=UTF-8", ""},
+  const TGeval gevallen[] = {
+      {"Utf8ZonderDeclaratie", vergunning("31", "", utf8), "", opgeslagen, "text/xml; charset=UTF-8"},
+      {"Utf8MetDeclaratieZonderEncoding", vergunning("32", "<?xml version=\"1.0\"?>\n", utf8), "", opgeslagen},
+      {"Utf8MetByteOrderMark", vergunning("33", "\xEF\xBB\xBF", utf8), "", opgeslagen, "text/xml"},
+      {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1),
+       "het bericht bevat een byte die geen UTF-8 is op positie ", "", "text/xml; charset=UTF-8"},
+      // The declaration goes before the Content-Type.
+      {"Iso88591Gedeclareerd", vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", latin1), "",
+       opgeslagen, "text/xml; charset=UTF-8"},
   };
-  for (const auto& g : gevallen) {
-    SCOPED_TRACE(g.Naam);
-    LeegBerichten();
-    const std::string voor = Inhoud();
-    const std::size_t mark = TTestLog::Get().Markeer();
-    const std::string antwoord = Verwerk(g.Verzoek, g.ContentType);
-    const std::vector<std::string> redenen = Redenen(mark);
-    if (g.Reden.empty()) {
-      EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;
-      EXPECT_EQ(NieuwsteVergunning(), opgeslagen);
-      EXPECT_TRUE(redenen.empty()) << ::testing::PrintToString(redenen);
-    } else {
-      EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos) << antwoord;
-      EXPECT_EQ(Inhoud(), voor);
-      ASSERT_EQ(redenen.size(), 1u);
-      EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
-      // Saved as it came.
-      std::vector<std::string> ontvangen;
-      for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
-        if (bestand.path().string().ends_with("Bericht_Van_Zaak_Naar_Tava.xml")) {
-          ontvangen.push_back(ReadFile(bestand.path().string()));
-        }
-      }
-      EXPECT_EQ(ontvangen, std::vector<std::string>{g.Verzoek + "\r\n"});
-    }
-  }
+  for (const TGeval& g : gevallen) Controleer(g);
 }
 
 }  // namespace
