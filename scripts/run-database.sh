@@ -58,7 +58,7 @@ running() {
 # Where the data lives and what to remove to start afresh, for the start and
 # stop lines.
 data_lives() {
-  if [ "$real" = "$db" ]; then
+  if [ ! -L "$db" ]; then
     echo "the data lives in $db (remove it to start afresh)"
   else
     echo "the data lives in $real, which $db links to (remove both to start afresh)"
