@@ -7,12 +7,15 @@
 #                                      TAVA_PG_BASE (the cluster's folder)
 #
 # The cluster lives in a new temporary folder (or in TAVA_PG_BASE, which must
-# not exist yet), listens on 127.0.0.1 at a free port and on a Unix socket
-# inside that folder. STATE_FILE receives lines KEY=VALUE that tell the tests
-# how to reach it (and scripts/pg-stop.sh how to remove it); the folder's file
-# start-options holds the server options it was started with, so that it can
-# be started again as it was. Run as root, the server runs as the postgres
-# system user, since the server refuses to run as root.
+# not exist yet: what is there is left as it is), listens on 127.0.0.1 at a
+# free port and on a Unix socket inside that folder, which only the account
+# that runs the server (and root) may use. STATE_FILE receives lines
+# KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
+# remove it); the folder's file start-options holds the server options it was
+# started with but the socket's folder, so that it can be started again as it
+# was wherever the folder has moved to (with -k and the folder's path then).
+# Run as root, the server runs as the postgres system user, since the server
+# refuses to run as root.
 #
 # A test cluster trades durability for speed: commits are not flushed to disk
 # (fsync, synchronous_commit and full_page_writes off), so a crash of the
@@ -43,8 +46,14 @@ if [ -f "$state" ]; then "$here/pg-stop.sh" "$state" || true; fi
 
 if [ -n "${TAVA_PG_BASE:-}" ]; then
   base=$TAVA_PG_BASE
-  [ ! -e "$base" ] || { echo "pg-start: $base exists already" >&2; exit 1; }
-  mkdir -p "$base"
+  # Made here or refused: mkdir fails on anything that is there already,
+  # which is left as it is.
+  mkdir -p "$(dirname "$base")"
+  if ! error=$(mkdir "$base" 2>&1); then
+    if [ -e "$base" ] || [ -L "$base" ]; then error="$base exists already"; fi
+    echo "pg-start: $error" >&2
+    exit 1
+  fi
 else
   base=$(mktemp -d "${TMPDIR:-/tmp}/tava-pg.XXXXXX")
 fi
@@ -55,6 +64,9 @@ if [ "$(id -u)" -eq 0 ]; then
   run=(runuser -u postgres --)
 fi
 as_server() { (cd "$base" && "${run[@]}" "$@"); }
+# The server's option for its socket's folder, quoted for the shell through
+# which pg_ctl starts the server: the path may hold blanks or quotes.
+socket_option() { printf -- "-k '%s'" "${1//\'/\'\\\'\'}"; }
 
 fail() {
   echo "pg-start: $*" >&2
@@ -74,8 +86,9 @@ port=""
 for attempt in 1 2 3 4 5 6 7 8; do
   candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
-  options="-p $candidate -k $base -c listen_addresses=127.0.0.1 $durability -c max_connections=200"
-  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options" start >/dev/null 2>&1; then
+  options="-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_permissions=0700 $durability -c max_connections=200"
+  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options $(socket_option "$base")" \
+    start >/dev/null 2>&1; then
     port=$candidate
     break
   fi

@@ -6,18 +6,23 @@
 # stop or a crash of the machine, the server or the database, starts that same
 # cluster with its data and its password and adds nothing. An acknowledged
 # notification is on disk before its answer leaves. Only the user removes the
-# cluster (the folder RUN_DIR/database).
+# cluster: this command removes no folder that it did not make in the same
+# start.
 #
 #   scripts/run-database.sh RUN_DIR          starts it, making it at the first start
 #   scripts/run-database.sh --stop RUN_DIR   stops it and keeps it
 #
 # RUN_DIR/pg-cluster.env names the running cluster (host, port, user,
-# password: mode 0600), as scripts/pg-start.sh writes it; RUN_DIR/database
-# holds the cluster, with a copy of that file (cluster.env) that is written
-# last at the first start, so a first start that did not finish is made again.
+# password, and the folder of its socket: mode 0600), as scripts/pg-start.sh
+# writes it; RUN_DIR/database holds the cluster, with a copy of that file
+# without its paths (cluster.env) that is written last at the first start, so
+# a first start that did not finish is made again. The paths (the cluster's
+# folder, its socket's folder) are worked out at each start, so a run folder
+# that was moved starts where it is now.
 # Run as root with a run folder that the postgres system user cannot reach
 # (one under /root, say) or whose path is too long for the server's socket,
-# RUN_DIR/database is a link to a folder under /var/lib/tava-run.
+# RUN_DIR/database is a link to a new folder of its own under
+# /var/lib/tava-run; a copy of such a run folder shares it (README).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -36,13 +41,12 @@ marker="$db/cluster.env"
 server=()
 [ "$(id -u)" -eq 0 ] && server=(runuser -u postgres --)
 pg() { sed -n "s/^$1=//p" "$marker"; }
-# The server's own paths are the cluster folder's real ones: the postgres
-# user may not reach the run folder that links to it.
-pg_ctl_as_server() {
-  local real
-  real=$(readlink -f "$db")
-  (cd / && "${server[@]}" "$(pg TAVA_PG_BINDIR)/pg_ctl" -D "$real/data" "$@")
-}
+# The folder that really holds the cluster: the server's own paths are its
+# real ones, since the postgres user may not reach the run folder that links
+# to it.
+real=""
+find_real() { real=$(readlink -f "$db"); }
+pg_ctl_as_server() { (cd / && "${server[@]}" "$(pg TAVA_PG_BINDIR)/pg_ctl" -D "$real/data" "$@"); }
 # A server killed a moment ago may linger as a zombie, which pg_ctl counts as
 # running.
 running() {
@@ -51,48 +55,74 @@ running() {
   state=$(ps -o stat= -p "$(head -n 1 "$db/data/postmaster.pid")" 2>/dev/null || true)
   [ -n "$state" ] && [ "${state#Z}" = "$state" ] && pg_ctl_as_server status >/dev/null 2>&1
 }
+# Where the data lives and what to remove to start afresh, for the start and
+# stop lines.
+data_lives() {
+  if [ ! -L "$db" ]; then
+    echo "the data lives in $db (remove it to start afresh)"
+  else
+    echo "the data lives in $real, which $db links to (remove both to start afresh)"
+  fi
+}
+# The socket's path has room for about 100 characters, and the postgres user
+# must reach its folder.
+socket_fits() { [ "${#1}" -le 80 ]; }
+server_reaches() { [ "$(id -u)" -ne 0 ] || runuser -u postgres -- test -x "$1"; }
 
 if [ "$stop" -eq 1 ]; then
   [ -f "$marker" ] || { echo "run-database: no database in $run"; exit 0; }
+  find_real
   if running; then
     pg_ctl_as_server stop -m fast -w -t 60 >/dev/null 2>&1 || pg_ctl_as_server stop -m immediate >/dev/null 2>&1 || true
   fi
-  echo "run-database: stopped; the data stays in $db"
+  echo "run-database: stopped; $(data_lives)"
   exit 0
 fi
 
-# A first start that did not finish (no copy of the state yet) left no data
-# of the service: it is made again.
-if [ -e "$db" ] || [ -L "$db" ]; then
-  if [ ! -f "$marker" ]; then
-    echo "run-database: the first start in $run did not finish; making the database again"
-    if [ -f "$db/data/postmaster.pid" ]; then
-      for pg_ctl in $(ls -d /usr/lib/postgresql/*/bin/pg_ctl 2>/dev/null | sort -Vr); do
-        (cd / && "${server[@]}" "$pg_ctl" -D "$(readlink -f "$db")/data" stop -m immediate >/dev/null 2>&1) && break
-      done
-    fi
-    if [ -L "$db" ]; then rm -rf "$(readlink -f "$db")"; fi
-    rm -rf "$db"
-    rm -f "$state"
+# A database folder without the copy of the state holds no finished
+# database. A folder of the run folder's own is a first start that did not
+# finish: it is set aside, its server stopped, and the database made again.
+# A link may be the user's: what it points to is left as it is.
+if { [ -e "$db" ] || [ -L "$db" ]; } && [ ! -f "$marker" ]; then
+  if [ -L "$db" ]; then
+    echo "run-database: $db links to $(readlink -f "$db" || readlink "$db"), which holds no finished database" \
+      "(a first start that did not finish, or a folder of your own); it is left as it is. Remove the link to make" \
+      "a new database (and the folder it points to when you need nothing in it)." >&2
+    exit 1
   fi
+  if [ -f "$db/data/postmaster.pid" ]; then
+    for pg_ctl in $(ls -d /usr/lib/postgresql/*/bin/pg_ctl 2>/dev/null | sort -Vr); do
+      (cd / && "${server[@]}" "$pg_ctl" -D "$db/data" stop -m immediate >/dev/null 2>&1) && break
+    done
+  fi
+  aside="$run/database.unfinished-$(date +%Y%m%d-%H%M%S)"
+  [ ! -e "$aside" ] || aside="$aside-$$"
+  mv "$db" "$aside"
+  rm -f "$state"
+  echo "run-database: the first start in $run did not finish; what it made is kept in $aside (remove it when you wish);" \
+    "making the database again"
 fi
 
 if [ ! -f "$marker" ]; then
   base=$db
-  # The socket lives in the cluster's folder: its path has room for about
-  # 100 characters, and the postgres user must reach the folder.
-  if [ "${#db}" -gt 80 ] || { [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$run"; }; then
+  if ! socket_fits "$db" || ! server_reaches "$run"; then
     [ "$(id -u)" -eq 0 ] || { echo "run-database: the path of $db is too long for the database's socket; set TAVA_RUN_DIR to a shorter folder" >&2; exit 1; }
+    # A folder of this start's own, which pg-start.sh makes (it refuses one
+    # that exists): a run folder that was moved or copied keeps the folder
+    # that it links to.
     mkdir -p /var/lib/tava-run
     chmod 0755 /var/lib/tava-run
-    base=/var/lib/tava-run/$(printf '%s' "$run" | sha256sum | cut -c1-16)
-    rm -rf "$base"
-    ln -sfn "$base" "$db"
+    base=$(mktemp -u /var/lib/tava-run/cluster.XXXXXXXXXX)
+    ln -s "$base" "$db"
   fi
   # A state file of an earlier throwaway cluster is stopped and removed by
   # pg-start.sh.
-  TAVA_PG_BASE=$base TAVA_PG_DURABLE=1 TAVA_SCHEMA="$top/database/schema/application.sql" \
-    "$top/scripts/pg-start.sh" "$state" >/dev/null
+  if ! TAVA_PG_BASE=$base TAVA_PG_DURABLE=1 TAVA_SCHEMA="$top/database/schema/application.sql" \
+    "$top/scripts/pg-start.sh" "$state" >/dev/null; then
+    # pg-start.sh removed the folder it made; the link goes too.
+    [ "$base" = "$db" ] || rm -f "$db"
+    exit 1
+  fi
   spg() { sed -n "s/^$1=//p" "$state"; }
   psql_run() {
     PGPASSWORD=$(spg TAVA_PG_PASSWORD) "$(spg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h "$(spg TAVA_PG_HOST)" \
@@ -100,34 +130,50 @@ if [ ! -f "$marker" ]; then
   }
   psql_run -d "$(spg TAVA_PG_TEMPLATE)" -c "create database lumo template $(spg TAVA_PG_TEMPLATE)" >/dev/null
   psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
-  (umask 077 && cp "$state" "$marker.tmp" && mv "$marker.tmp" "$marker")
-  echo "run-database: made the database in $db, listening on 127.0.0.1:$(pg TAVA_PG_PORT)"
+  (umask 077 && grep -v '^TAVA_PG_\(DIR\|SOCKET_DIR\)=' "$state" >"$marker.tmp" && mv "$marker.tmp" "$marker")
+  find_real
+  echo "run-database: made the database, listening on 127.0.0.1:$(pg TAVA_PG_PORT); $(data_lives)"
   exit 0
 fi
 
-# A later start: the same cluster on the same port, which "TAVA.INI" names.
-(umask 077 && cp "$marker" "$state.tmp" && mv "$state.tmp" "$state")
+# A later start: the same cluster on the same port, which "TAVA.INI" names,
+# wherever its folder is now.
+find_real
 port=$(pg TAVA_PG_PORT)
+(
+  umask 077
+  {
+    grep -v '^TAVA_PG_\(DIR\|SOCKET_DIR\)=' "$marker"
+    echo "TAVA_PG_DIR=$real"
+    echo "TAVA_PG_SOCKET_DIR=$real"
+  } >"$state.tmp"
+  mv "$state.tmp" "$state"
+)
 if running; then
-  echo "run-database: the database in $db runs already, on 127.0.0.1:$port"
+  echo "run-database: the database runs already, on 127.0.0.1:$port; $(data_lives)"
   exit 0
 fi
+socket_fits "$real" || { echo "run-database: the path of $real is too long for the database's socket; move the run folder to a shorter path" >&2; exit 1; }
+server_reaches "$real" || { echo "run-database: the postgres user cannot reach $real; move the run folder where it can" >&2; exit 1; }
+# The socket's folder is this start's; only the server's account may use the
+# socket (also for a cluster whose start-options were written without it).
+options="$(cat "$real/start-options") -c unix_socket_permissions=0700 -k '${real//\'/\'\\\'\'}'"
 # After a crash the server replays its log before it takes connections; the
 # processes of the crashed server may need a moment to go first.
 started=0
 for attempt in 1 2 3 4 5; do
-  if pg_ctl_as_server -l "$(readlink -f "$db")/server.log" -w -t 300 -o "$(cat "$db/start-options")" start >/dev/null 2>&1; then
+  if pg_ctl_as_server -l "$real/server.log" -w -t 300 -o "$options" start >/dev/null 2>&1; then
     started=1
     break
   fi
   sleep 2
 done
 if [ "$started" -eq 0 ]; then
-  echo "run-database: the database in $db did not start; the end of $db/server.log:" >&2
-  tail -n 15 "$db/server.log" >&2 || true
+  echo "run-database: the database in $real did not start; the end of $real/server.log:" >&2
+  tail -n 15 "$real/server.log" >&2 || true
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     echo "run-database: another program listens on port $port, the database's port; stop it and start again" >&2
   fi
   exit 1
 fi
-echo "run-database: started the database in $db, on 127.0.0.1:$port"
+echo "run-database: started the database, on 127.0.0.1:$port; $(data_lives)"

@@ -7,7 +7,9 @@
 # the server and the database; the data stays for the next start.
 #
 #   scripts/run.sh            environment: TAVA_RUN_DIR (working folder,
-#                             default ./run), TAVA_PORT (default 8080)
+#                             default ./run), TAVA_PORT (default 8080),
+#                             TAVA_BUILD_DIR (a build folder made already,
+#                             used as it is: no set-up and no build)
 #
 # "TAVA.INI" is written when the database is made (the first start, or after
 # its folder was removed) or when there is none; otherwise it stays as the
@@ -16,11 +18,15 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-./scripts/setup.sh
-# build/ as the test command configures it: the service, its tools and the
-# benchmarks, without the test programs.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)"
+build=${TAVA_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  ./scripts/setup.sh
+  # build/ as the test command configures it: the service, its tools and the
+  # benchmarks, without the test programs.
+  build=$top/build
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_TESTS=OFF >/dev/null
+  cmake --build build -j "$(nproc)"
+fi
 
 run=${TAVA_RUN_DIR:-$top/run}
 port=${TAVA_PORT:-8080}
@@ -30,11 +36,16 @@ ini="$run/TAVA.INI"
 write_ini=0
 [ -f "$ini" ] || write_ini=1
 [ -f "$run/database/cluster.env" ] || write_ini=1
-cmake --install build --prefix "$run" >/dev/null
+cmake --install "$build" --prefix "$run" >/dev/null
 mkdir -p "$run/log" "$run/berichten" "$run/bezig"
 chmod 0750 "$run/log" "$run/berichten" "$run/bezig"
 
 state="$run/pg-cluster.env"
+# What holds the data: the run folder, and the folder its database links to
+# (run-database.sh).
+data_folders() {
+  if [ -L "$run/database" ]; then echo "$run and $(readlink -f "$run/database")"; else echo "$run"; fi
+}
 server_pid=""
 stop_all() {
   trap - EXIT INT TERM
@@ -43,7 +54,7 @@ stop_all() {
     wait "$server_pid" 2>/dev/null || true
   fi
   "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 || true
-  echo "run: stopped; the data stays in $run (remove that folder to start afresh)"
+  echo "run: stopped; the database stays in $(readlink -f "$run/database"), the rest in $run (to start afresh, remove $(data_folders))"
 }
 trap stop_all EXIT INT TERM
 
@@ -60,7 +71,7 @@ if [ "$write_ini" -eq 1 ]; then
   # server's own files keep their modes.
   (
     umask 077
-    "$top/build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
+    "$build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
       --server ListenAddress=127.0.0.1 --server "Port=$port" --server WebServicesMap=WebServices \
       --log Level=7 --log "Bestand=$run/log/tava.log" --log "MapSaveBericht=$run/berichten" --log "MapOloZaakBenBezig=$run/bezig" \
       --service Lm_RoreZUR_VSK --description "Zaakkoppeling StUF-ZKN (demonstratie)" --dll Lm_RoreZUR_VSK.so \
@@ -77,7 +88,7 @@ cat <<MSG
 The service runs:  http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService
 Log file:          $run/log/tava.log
 Saved messages:    $run/berichten
-Database:          $run/database (kept when it stops; remove $run to start afresh)
+Database:          $(readlink -f "$run/database") (kept when it stops; remove $(data_folders) to start afresh)
 Press Ctrl-C to stop the server and the database.
 MSG
 wait "$server_pid"

@@ -1,36 +1,27 @@
 #!/usr/bin/env bash
 # The database of the run command, started as scripts/run.sh starts it:
 # every commit is flushed to disk before it is reported, and the cluster keeps
-# its data in the run folder. Started a second time on the same folder, after
-# its server was killed hard (as in a crash), it has the row the first start
-# committed, with the same password and without a second copy of the
-# demonstration settings.
+# its data in the run folder, whose path holds a blank. Started a second time
+# on the same folder, after its server was killed hard (as in a crash), it has
+# the row the first start committed, with the same password and without a
+# second copy of the demonstration settings; so after a stop, and after the
+# run folder was moved. A first start cut off before the demonstration
+# settings were in is made again whole, and what it made is kept; the start
+# script of the cluster refuses a folder that exists and leaves what is in it.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-chmod 0755 "$work"
-run="$work/run"
-trap '"$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/run-folders.sh"
 
-state="$run/pg-cluster.env"
-pg() { sed -n "s/^$1=//p" "$state"; }
-sql() {
-  PGPASSWORD=$(pg TAVA_PG_PASSWORD) "$(pg TAVA_PG_BINDIR)/psql" -X -At -v ON_ERROR_STOP=1 -h "$(pg TAVA_PG_HOST)" \
-    -p "$(pg TAVA_PG_PORT)" -U "$(pg TAVA_PG_USER)" -d lumo -c "$1"
-}
-failed=0
-expect() {  # what value wanted
-  if [ "$2" = "$3" ]; then echo "$1 = $2"; else echo "FAILED: $1 is '$2', not '$3'" >&2; failed=1; fi
-}
-
+run="$work/a blank/run"
+run_folder "$run"
 "$top/scripts/run-database.sh" "$run" >/dev/null
 for setting in fsync synchronous_commit full_page_writes; do
-  expect "$setting" "$(sql "show $setting")" on
+  expect "$setting" "$(sql "$run" "show $setting")" on
 done
-settings=$(sql "select count(*) from tbinitialisatie")
-password=$(pg TAVA_PG_PASSWORD)
-port=$(pg TAVA_PG_PORT)
-sql "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('Proef', 'Bewaard', 'voor de crash')" >/dev/null
+settings=$(sql "$run" "select count(*) from tbinitialisatie")
+password=$(pg "$run" TAVA_PG_PASSWORD)
+port=$(pg "$run" TAVA_PG_PORT)
+sql "$run" "insert into tbinitialisatie (dvsectie, dvitem, dvstring) values ('Proef', 'Bewaard', 'voor de crash')" >/dev/null
+row() { sql "$1" "select dvstring from tbinitialisatie where dvsectie = 'Proef'"; }
 
 # A crash: the server and all its processes end at once, without a checkpoint.
 pid=$(head -n 1 "$run/database/data/postmaster.pid")
@@ -39,14 +30,59 @@ kill -KILL "$pid"
 while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
 
 "$top/scripts/run-database.sh" "$run" >/dev/null
-expect "the row after the crash" "$(sql "select dvstring from tbinitialisatie where dvsectie = 'Proef'")" "voor de crash"
-expect "settings rows" "$(sql "select count(*) from tbinitialisatie")" "$((settings + 1))"
-expect "password" "$(pg TAVA_PG_PASSWORD)" "$password"
-expect "port" "$(pg TAVA_PG_PORT)" "$port"
+expect "the row after the crash" "$(row "$run")" "voor de crash"
+expect "settings rows" "$(sql "$run" "select count(*) from tbinitialisatie")" "$((settings + 1))"
+expect "password" "$(pg "$run" TAVA_PG_PASSWORD)" "$password"
+expect "port" "$(pg "$run" TAVA_PG_PORT)" "$port"
 
 # Stopped, the cluster stays; started again, it still has the row.
 "$top/scripts/run-database.sh" --stop "$run" >/dev/null
 expect "cluster kept after a stop" "$(test -f "$run/database/data/PG_VERSION" && echo yes)" yes
 "$top/scripts/run-database.sh" "$run" >/dev/null
-expect "the row after a stop" "$(sql "select dvstring from tbinitialisatie where dvsectie = 'Proef'")" "voor de crash"
+expect "the row after a stop" "$(row "$run")" "voor de crash"
+
+# Moved while stopped, the run folder starts where it is now, with its row,
+# and its socket there.
+"$top/scripts/run-database.sh" --stop "$run" >/dev/null
+mv "$work/a blank" "$work/moved"
+run="$work/moved/run"
+run_folder "$run"
+"$top/scripts/run-database.sh" "$run" >/dev/null
+expect "the row after a move" "$(row "$run")" "voor de crash"
+expect "the socket's folder after a move" "$(pg "$run" TAVA_PG_SOCKET_DIR)" "$run/database"
+expect "the socket after a move" "$(test -S "$run/database/.s.PGSQL.$port" && echo there)" there
+
+# A first start cut off after its cluster was made, before the demonstration
+# settings were in: the next start makes the database again whole, and keeps
+# what the cut-off start made.
+cut="$work/cut/run"
+run_folder "$cut"
+mkdir -p "$cut"
+TAVA_PG_BASE="$cut/database" TAVA_PG_DURABLE=1 "$top/scripts/pg-start.sh" "$cut/pg-cluster.env" >/dev/null
+"$top/scripts/run-database.sh" "$cut" >/dev/null
+expect "settings rows after a cut-off first start" "$(sql "$cut" "select count(*) from tbinitialisatie")" "$settings"
+expect "the first start finished" "$(test -f "$cut/database/cluster.env" && echo yes)" yes
+kept=$(find "$cut" -maxdepth 2 -path "$cut/database.unfinished-*/data" -printf '%h\n')
+expect "the cut-off start's cluster kept" "$(test -f "$kept/data/PG_VERSION" && echo yes)" yes
+expect "the cut-off start's server stopped" "$(test -f "$kept/data/postmaster.pid" && echo running || echo stopped)" stopped
+
+# The cluster's start script never takes a folder that exists: it stops, and
+# what is there stays as it was.
+mkdir "$work/mine" "$work/empty"
+echo mine >"$work/mine/file"
+ln -s "$work/mine" "$work/link"
+for taken in "$work/mine" "$work/empty" "$work/link"; do
+  listing=$(ls -la "$taken/" | tr '\n' ' ')
+  started=started
+  TAVA_PG_BASE=$taken "$top/scripts/pg-start.sh" "$work/taken.env" >/dev/null 2>&1 || started=refused
+  expect "pg-start on ${taken##*/}" "$started" refused
+  expect "what ${taken##*/} holds" "$(ls -la "$taken/" | tr '\n' ' ')" "$listing"
+  expect "the state file of ${taken##*/}" "$(test -e "$work/taken.env" && echo written || echo none)" none
+  if [ "$started" = started ]; then
+    server=(); [ "$(id -u)" -ne 0 ] || server=(runuser -u postgres --)
+    (cd / && "${server[@]}" "$(sed -n 's/^TAVA_PG_BINDIR=//p' "$work/taken.env")/pg_ctl" -D "$taken/data" stop -m immediate) || true
+    rm -f "$work/taken.env"
+  fi
+done
+expect "the file in mine" "$(cat "$work/mine/file")" mine
 exit "$failed"

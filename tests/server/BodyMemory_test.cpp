@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "BodyBuffer.h"
+
 namespace {
 
 TEST(BodyMemoryTest, WaitsAreGrantedInTurnAsRoomComesBack) {
@@ -45,6 +47,24 @@ TEST(BodyMemoryTest, WaitsAreGrantedInTurnAsRoomComesBack) {
   memory.Give(95);
   EXPECT_EQ(granted, "gabe");
   EXPECT_TRUE(memory.Withdraw(f));
+}
+
+// A grow to more room than the address space holds cannot be had: it says
+// so, and the body keeps its room and its bytes, and can still grow.
+TEST(BodyBufferTest, AGrowThatCannotGetItsRoomKeepsTheBody) {
+  constexpr std::size_t Room = 3 * 4096 + 10;
+  TBodyBuffer body;
+  ASSERT_TRUE(body.Allocate(Room));
+  for (std::size_t i = 0; i < Room; ++i) body.Data()[i] = static_cast<char>('a' + i % 26);
+  const std::string bytes(body.Data(), Room);
+
+  EXPECT_FALSE(body.Grow(std::size_t{1} << 62));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body.Size(), Room);
+  EXPECT_EQ(std::string(body.Data(), body.Size()), bytes);
+
+  ASSERT_TRUE(body.Grow(2 * Room));
+  EXPECT_EQ(std::string(body.Data(), Room), bytes);
 }
 
 }  // namespace

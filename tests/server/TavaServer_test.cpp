@@ -240,6 +240,26 @@ TEST_F(TavaServerTest, BodyLargerThanTheMemoryOfBodiesGets503AtOnce) {
   EXPECT_EQ(HttpClient(bounded.Port()).Send("POST", "/Lm_Proef/x", whole).Body, Fnv(whole));
 }
 
+TEST_F(TavaServerTest, ABodyWhoseFirstRoomCannotBeHadGets503) {
+  // Room that the memory of bodies grants and the system cannot give: more
+  // than the address space holds.
+  constexpr std::uint64_t Huge = std::uint64_t{1} << 61;
+  ServerProcess huge(server_.Dir(), {"--max-body", std::to_string(Huge), "--max-body-memory", std::to_string(Huge)});
+  auto count = [&] { return std::stoi(HttpClient(huge.Port()).Send("POST", "/Lm_Proef/x", "count").Body); };
+  const int before = count();
+  HttpClient client(huge.Port());
+  client.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(Huge) + "\r\n\r\nfirst bytes");
+  const HttpAnswer answer = client.Read();
+  EXPECT_EQ(answer.Status, 503);
+  EXPECT_EQ(answer.RetryAfter, "5");
+  EXPECT_EQ(answer.Body, "Server busy with other request bodies; try again later\n");
+  EXPECT_TRUE(client.ClosedByServer());
+  EXPECT_EQ(count(), before + 1);  // the refused body never reached the worker
+  // Its room was given back: the next body does not wait for it.
+  const std::string next(1000, 'n');
+  EXPECT_EQ(HttpClient(huge.Port()).Send("POST", "/Lm_Proef/x", next).Body, Fnv(next));
+}
+
 TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer) {
   ServerProcess bounded(server_.Dir(), {"--max-body-memory", std::to_string(MemoryOfBodies)});
   // A body that takes most of the memory and keeps it for its module call
