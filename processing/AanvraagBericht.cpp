@@ -1,7 +1,5 @@
 #include "AanvraagBericht.h"
 
-#include <algorithm>
-
 #include "BerichtBestanden.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
@@ -57,13 +55,11 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   FLeesFout = tekst.size() == requestText.size() ? std::string() : ZoekNulByte(requestText);
   const TUtf8Keuze utf8 = LeesAlsUtf8(tekst, contentType);
   // Text read as UTF-8 that is not: each invalid byte would become "?".
-  const std::string geenUtf8 = utf8.Utf8 ? ZoekOngeldigeUtf8(tekst, utf8.Grond) : std::string();
+  const std::string geenUtf8 = ZoekOngeldigeUtf8(utf8);
   FParser = std::make_unique<TVoskParser>();
   std::string_view gelezen = tekst;  // the text the reader reads
   // A text of ASCII alone reads the same either way.
-  const bool converteer =
-      utf8.Utf8 && std::any_of(tekst.begin(), tekst.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  if (converteer) {
+  if (utf8.Utf8 && !utf8.Ascii) {
     FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(tekst)));
     gelezen = FParser->XML();
   } else if (NamespacePrefixen(tekst).empty()) {

@@ -71,8 +71,7 @@ std::string ZoekLeesfout(const TVoskParser& parser) {
   return {};
 }
 
-std::string ZoekOngeldigeUtf8(std::string_view tekst, std::string_view grond) {
-  const std::size_t positie = EersteOngeldigeUtf8(tekst);
-  if (positie == std::string_view::npos) return {};
-  return OpPositie("een byte die geen UTF-8 is", positie) + " (UTF-8 volgens " + std::string(grond) + ")";
+std::string ZoekOngeldigeUtf8(const TUtf8Keuze& keuze) {
+  if (!keuze.Utf8 || keuze.Ongeldig == std::string_view::npos) return {};
+  return OpPositie("een byte die geen UTF-8 is", keuze.Ongeldig) + " (UTF-8 volgens " + std::string(keuze.Grond) + ")";
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class TVoskParser;
+struct TUtf8Keuze;
 
 // Why the text cannot be read at all (it holds a zero byte); empty when it
 // can.
@@ -30,6 +31,6 @@ std::string ZoekOnleesbareOpmaak(std::string_view tekst);
 std::string ZoekLeesfout(const TVoskParser& parser);
 
 // Why a text that is to be read as UTF-8 is not: the first byte that is no
-// part of a valid UTF-8 sequence; empty when there is none. grond names what
-// made it UTF-8 ("de XML-declaratie", ...).
-std::string ZoekOngeldigeUtf8(std::string_view tekst, std::string_view grond);
+// part of a valid UTF-8 sequence, and what made it UTF-8; empty when it is
+// valid or not read as UTF-8.
+std::string ZoekOngeldigeUtf8(const TUtf8Keuze& keuze);

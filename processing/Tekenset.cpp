@@ -44,26 +44,65 @@ std::string Converteer(const char* naar, const char* van, std::string_view text,
   return out;
 }
 
-// The length of the valid UTF-8 sequence at the start of the text; 1 when
-// there is none.
-std::size_t Utf8Lengte(std::string_view s) {
+// The UTF-8 sequence at the start of the text (which is not empty): its
+// length when its lead byte and continuation bytes are well formed, else 1;
+// and whether it is valid, that is also no overlong form, surrogate or code
+// past U+10FFFF. A byte below 80 hex is a valid sequence of its own.
+struct TUtf8Reeks {
+  std::size_t Lengte;
+  bool Geldig;
+};
+TUtf8Reeks Utf8Reeks(std::string_view s) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char lead = byte(0);
-  std::size_t lengte = 1;
+  if (lead < 0x80) return {1, true};
+  // The lead byte fixes the length and the range of the second byte.
+  std::size_t lengte = 0;
+  unsigned char laag = 0x80;
+  unsigned char hoog = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {
     lengte = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     lengte = 3;
+    if (lead == 0xE0) laag = 0xA0;  // no overlong form
+    if (lead == 0xED) hoog = 0x9F;  // no surrogate
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     lengte = 4;
+    if (lead == 0xF0) laag = 0x90;
+    if (lead == 0xF4) hoog = 0x8F;  // nothing past U+10FFFF
   } else {
-    return 1;
+    return {1, false};
   }
-  if (s.size() < lengte) return 1;
+  if (s.size() < lengte) return {1, false};
   for (std::size_t i = 1; i < lengte; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 1;
+    if ((byte(i) & 0xC0) != 0x80) return {1, false};
   }
-  return lengte;
+  return {lengte, byte(1) >= laag && byte(1) <= hoog};
+}
+
+// Where the first byte stands that is no part of a valid UTF-8 sequence
+// (npos when there is none), and whether the text holds only ASCII.
+struct TUtf8Toets {
+  std::size_t Ongeldig = std::string_view::npos;
+  bool Ascii = true;
+};
+TUtf8Toets ToetsUtf8(std::string_view text) {
+  TUtf8Toets toets;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    toets.Ascii = false;
+    const TUtf8Reeks reeks = Utf8Reeks(text.substr(i));
+    if (!reeks.Geldig) {
+      toets.Ongeldig = i;
+      break;
+    }
+    i += reeks.Lengte;
+  }
+  return toets;
 }
 
 }  // namespace
@@ -112,58 +151,34 @@ std::string ContentTypeCharset(std::string_view contentType) {
   return {};
 }
 
-std::size_t EersteOngeldigeUtf8(std::string_view text) {
-  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    if (b[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    // The lead byte fixes the length and the range of the second byte.
-    std::size_t lengte = 0;
-    unsigned char laag = 0x80;
-    unsigned char hoog = 0xBF;
-    const unsigned char lead = b[i];
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      lengte = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      lengte = 3;
-      if (lead == 0xE0) laag = 0xA0;  // no overlong form
-      if (lead == 0xED) hoog = 0x9F;  // no surrogate
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      lengte = 4;
-      if (lead == 0xF0) laag = 0x90;
-      if (lead == 0xF4) hoog = 0x8F;  // nothing past U+10FFFF
-    } else {
-      return i;
-    }
-    if (n - i < lengte || b[i + 1] < laag || b[i + 1] > hoog) return i;
-    for (std::size_t k = 2; k < lengte; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return i;
-    }
-    i += lengte;
-  }
-  return std::string_view::npos;
-}
-
 TUtf8Keuze LeesAlsUtf8(std::string_view text, std::string_view contentType) {
+  TUtf8Keuze keuze;
   if (const std::optional<std::string> encoding = XmlDeclaratieEncoding(text)) {
-    return {IsUtf8Naam(*encoding), "de XML-declaratie"};
+    keuze = {IsUtf8Naam(*encoding), "de XML-declaratie"};
+  } else if (const std::string charset = ContentTypeCharset(contentType); !charset.empty()) {
+    keuze = {IsUtf8Naam(charset), "de Content-Type"};
+  } else if (text.substr(0, kBom.size()) == kBom) {
+    keuze = {true, "de byte-order mark"};
+  } else {
+    // XML's default, when the bytes allow it.
+    const TUtf8Toets toets = ToetsUtf8(text);
+    keuze = {toets.Ongeldig == std::string_view::npos, "de standaard van XML"};
+    keuze.Ascii = toets.Ascii;
+    return keuze;
   }
-  if (const std::string charset = ContentTypeCharset(contentType); !charset.empty()) {
-    return {IsUtf8Naam(charset), "de Content-Type"};
+  if (keuze.Utf8) {
+    const TUtf8Toets toets = ToetsUtf8(text);
+    keuze.Ongeldig = toets.Ongeldig;
+    keuze.Ascii = toets.Ascii;
   }
-  if (text.substr(0, kBom.size()) == kBom) return {true, "de byte-order mark"};
-  return {EersteOngeldigeUtf8(text) == std::string_view::npos, "de standaard van XML"};
+  return keuze;
 }
 
 std::string Utf8NaarWindows1252(std::string_view text) {
   if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
   return Converteer("WINDOWS-1252", "UTF-8", text, 1, [](std::string_view rest, std::string& vervanging) {
     vervanging = "?";
-    return Utf8Lengte(rest);
+    return Utf8Reeks(rest).Lengte;
   });
 }
 

@@ -24,18 +24,19 @@ bool HeeftUtf8Declaratie(std::string_view text);
 // charset=UTF-8"), without quotes; empty when it has none.
 std::string ContentTypeCharset(std::string_view contentType);
 
-// Where the first byte stands that is no part of a valid UTF-8 sequence
-// (overlong forms and surrogates are invalid); npos when there is none.
-std::size_t EersteOngeldigeUtf8(std::string_view text);
-
 // Whether a request is read as UTF-8, and what says so. The encoding its XML
 // declaration names decides; when it names none or there is no declaration,
 // the charset of its Content-Type; without one, a UTF-8 byte order mark, and
 // then XML's own default, UTF-8, when its bytes are valid UTF-8. Otherwise it
-// is read as the system's own single-byte text.
+// is read as the system's own single-byte text. A text read as UTF-8 is
+// checked once: where its first byte stands that is no part of a valid UTF-8
+// sequence (overlong forms and surrogates are invalid), and whether it holds
+// ASCII alone.
 struct TUtf8Keuze {
   bool Utf8 = false;
   std::string_view Grond;  // "de XML-declaratie", "de Content-Type", ...
+  std::size_t Ongeldig = std::string_view::npos;  // when Utf8: npos when valid
+  bool Ascii = false;                              // when Utf8: no byte from 80 hex
 };
 TUtf8Keuze LeesAlsUtf8(std::string_view text, std::string_view contentType);
 
