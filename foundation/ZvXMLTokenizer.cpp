@@ -22,16 +22,21 @@ std::size_t PhysicalSize(TStream& stream, std::size_t capacity) {
 
 // The first position from `from` that holds `stop`; `to` when there is none.
 // `clean` turns false when the bytes passed hold a line feed or two blanks in
-// a row, which the normalisation of the token would change.
+// a row, which the normalisation of the token would change; in a tag, the
+// first blank and slash are noted and the double quotes counted.
 struct TScanTable {
-  // 1 for the stop character, 2 for a line feed, 3 for a blank, 4 for a
-  // slash (in tags, where the first one can end the element name).
+  // 1 for the stop character, 2 for a line feed, 3 for a blank, and in tags
+  // 4 for a slash (the first one can end the element name) and 5 for a
+  // double quote.
   unsigned char kind[256];
-  constexpr TScanTable(char stop, bool slash) : kind() {
+  constexpr TScanTable(char stop, bool tag) : kind() {
     kind[static_cast<unsigned char>(stop)] = 1;
     kind[static_cast<unsigned char>('\n')] = 2;
     kind[static_cast<unsigned char>(' ')] = 3;
-    if (slash) kind[static_cast<unsigned char>('/')] = 4;
+    if (tag) {
+      kind[static_cast<unsigned char>('/')] = 4;
+      kind[static_cast<unsigned char>('"')] = 5;
+    }
   }
 };
 constexpr TScanTable kToTagEnd('>', true);
@@ -39,7 +44,7 @@ constexpr TScanTable kToTagStart('<', false);
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const TScanTable& table,
-                   bool& clean, std::size_t& firstBlank, std::size_t& firstSlash) {
+                   bool& clean, std::size_t& firstBlank, std::size_t& firstSlash, std::size_t& quotes) {
   const auto* b = reinterpret_cast<const unsigned char*>(buffer);
   std::size_t i = from;
   while (true) {
@@ -52,7 +57,9 @@ std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const T
     if (i >= to) return to;
     const unsigned char k = table.kind[b[i]];
     if (k == 1) return i;
-    if (k == 4) {
+    if (k == 5) {
+      ++quotes;
+    } else if (k == 4) {
       if (firstSlash == kNone) firstSlash = i;
     } else if (k == 3) {
       if (firstBlank == kNone) firstBlank = i;
@@ -207,10 +214,11 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
   tokenClean_ = true;
   std::size_t blank = kNone;
   std::size_t slash = kNone;
+  std::size_t quotes = 0;
   if (buffer_[position_] == '<') {
     std::size_t scan = position_ + 1;
     while (true) {
-      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash);
+      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash, quotes);
       if (scan < windowEnd_) break;  // found ">"
       // The tag runs past the window: complete it from the following bytes.
       if (windowEnd_ >= zeroAt_ || (streamEnded_ && windowEnd_ == dataEnd_)) Fail("Unclosed tag");
@@ -229,6 +237,7 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     // Where the first blank and slash stand, for a token read in place.
     firstBlank_ = blank == kNone ? std::string_view::npos : blank - tokenStart_;
     firstSlash_ = slash == kNone ? std::string_view::npos : slash - tokenStart_;
+    quotesPaired_ = quotes % 2 == 0;
     const std::string_view raw = RawToken();
     if (AnsiStartsText("<?xml", raw)) {
       tokenKind_ = TXMLTokenKind::Declaration;
@@ -244,7 +253,8 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     return tokenKind_;
   }
   std::size_t end = position_;
-  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash);
+  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash, quotes);
+  quotesPaired_ = true;
   while (end > tokenStart_ && static_cast<unsigned char>(buffer_[end - 1]) <= 32) --end;
   tokenEnd_ = end;
   position_ = end;

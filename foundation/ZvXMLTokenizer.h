@@ -55,6 +55,8 @@ class TXMLTokenizer {
   bool TokenIsRaw() const { return tokenClean_; }
   std::size_t TokenFirstBlank() const { return firstBlank_; }
   std::size_t TokenFirstSlash() const { return firstSlash_; }
+  // The double quotes of the current token pair up (a text always does).
+  bool TokenQuotesPaired() const { return quotesPaired_; }
   std::string_view RawToken() const;
   // Line feeds passed between tokens, plus one.
   int LineNumber() const { return lineNumber_; }
@@ -91,6 +93,7 @@ class TXMLTokenizer {
   bool tokenClean_ = true;
   std::size_t firstBlank_ = std::string_view::npos;
   std::size_t firstSlash_ = std::string_view::npos;
+  bool quotesPaired_ = true;
   int lineNumber_ = 1;
   TXMLTokenKind tokenKind_ = TXMLTokenKind::EndOfData;
 };

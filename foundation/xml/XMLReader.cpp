@@ -22,13 +22,6 @@ TTagParts Parts(const TXMLTokenizer& tokenizer, std::string_view token) {
   return {token.find(' '), token.find('/')};
 }
 
-// The double quotes of a tag pair up.
-bool QuotesPaired(std::string_view raw) {
-  std::size_t quotes = 0;
-  for (const char c : raw) quotes += c == '"' ? 1 : 0;
-  return quotes % 2 == 0;
-}
-
 // The name an end tag gives: from after "</" to its first blank or ">".
 std::string_view EndTagName(std::string_view token) {
   std::string_view name = token.substr(std::min<std::size_t>(2, token.size()));
@@ -45,9 +38,9 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
   if (rootClosed != nullptr) *rootClosed = false;
   TXMLMisreading* misreading = rootClosed != nullptr ? &parser_->misreading_ : nullptr;
   if (misreading != nullptr) *misreading = TXMLMisreading();
-  // Only the first place is kept.
+  // Only the first place is kept: once it is, nothing more is looked for.
+  const auto looking = [&] { return misreading != nullptr && misreading->Kind == TXMLMisreading::TKind::None; };
   const auto misread = [&](TXMLMisreading::TKind kind, std::string_view endTag = {}, std::string_view element = {}) {
-    if (misreading == nullptr || misreading->Kind != TXMLMisreading::TKind::None) return;
     misreading->Kind = kind;
     misreading->Position = tokenizer.TokenPosition();
     misreading->EndTagName = endTag;
@@ -82,15 +75,15 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
        kind = tokenizer.NextToken()) {
     if (path.empty()) {
       // The root has closed: the rest is ignored.
-      misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
+      if (looking()) misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
       continue;
     }
     Open& current = path.back();
-    if (misreading != nullptr && kind != TXMLTokenKind::Text) {
-      const std::string_view raw = tokenizer.RawToken();
+    if (looking()) {
       if (kind == TXMLTokenKind::Comment) {
+        const std::string_view raw = tokenizer.RawToken();
         if (raw.size() < 7 || !raw.ends_with("-->")) misread(TXMLMisreading::TKind::CommentCutShort);
-      } else if (!QuotesPaired(raw)) {
+      } else if (!tokenizer.TokenQuotesPaired()) {
         misread(TXMLMisreading::TKind::UnpairedQuotes);
       }
     }
@@ -131,7 +124,7 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       }
       case TXMLTokenKind::EndTag:
-        if (misreading != nullptr) {
+        if (looking()) {
           const std::string_view naam = EndTagName(tokenizer.TokenView(scratch));
           if (!AnsiSameText(naam, current.item->name_)) {
             misread(TXMLMisreading::TKind::EndTagMismatch, naam, current.item->name_);
