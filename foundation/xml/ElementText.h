@@ -109,8 +109,6 @@ class TElementText {
     return MatchAt(std::string_view(buf, n), 0, true);
   }
 
-  static bool MayStartPattern(char c) { return c == '&' || c == '<'; }
-
   void AddPart(std::string_view s) {
     std::vector<std::uint32_t> inserted;
     Part part;

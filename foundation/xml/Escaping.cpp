@@ -75,7 +75,7 @@ char Windows1252Character(std::uint32_t codePoint) {
 TDecodeMatch MatchAt(std::string_view s, std::size_t i, bool references) {
   TDecodeMatch m;
   const char c = s[i];
-  if (c != '&' && c != '<') return m;
+  if (!MayStartPattern(c)) return m;
   if (references && c == '&' && i + 1 < s.size() && s[i + 1] == '#') return ReferenceAt(s, i);
   for (const TNamedPattern& p : kNamedPatterns) {
     if (!references && p.text == "&apos;") continue;
@@ -94,8 +94,7 @@ std::string DecodeOnce(std::string_view s, std::vector<std::uint32_t>* inserted,
   out.reserve(s.size());
   std::size_t copied = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c != '&' && c != '<') continue;
+    if (!MayStartPattern(s[i])) continue;
     const TDecodeMatch m = MatchAt(s, i, references);
     if (m.length == 0) continue;
     out.append(s.substr(copied, i - copied));
@@ -115,11 +114,11 @@ bool PatternCoversAny(std::string_view s, const std::vector<std::uint32_t>& inse
     // The nearest "&" or "<" at or before c, within a pattern's length.
     std::size_t start = c;
     std::size_t back = 0;
-    while (s[start] != '&' && s[start] != '<' && start > 0 && back + 1 < kMaxPatternLength) {
+    while (!MayStartPattern(s[start]) && start > 0 && back + 1 < kMaxPatternLength) {
       --start;
       ++back;
     }
-    if (s[start] != '&' && s[start] != '<') continue;
+    if (!MayStartPattern(s[start])) continue;
     if (MatchAt(s, start, true).length > c - start) return true;
   }
   return false;

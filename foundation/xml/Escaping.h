@@ -24,6 +24,7 @@ inline bool StartsAt(std::string_view s, std::size_t i, std::string_view what) {
 // No pattern holds "&" or "<" but as its first character, and every one
 // begins with one of them; so patterns never overlap, and a pattern that
 // covers a position begins at the nearest "&" or "<" at or before it.
+inline bool MayStartPattern(char c) { return c == '&' || c == '<'; }
 inline constexpr std::size_t kMaxReferenceDigits = 16;
 inline constexpr std::size_t kMaxPatternLength = 3 + kMaxReferenceDigits + 1;  // "&#x", digits, ";"
 
