@@ -12,8 +12,9 @@
 # that runs the server (and root) may use. STATE_FILE receives lines
 # KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
 # remove it); the folder's file start-options holds the server options it was
-# started with but the socket's folder, so that it can be started again as it
-# was wherever the folder has moved to (with -k and the folder's path then).
+# started with but those of its socket, so that it can be started again as it
+# was wherever the folder has moved to (with the socket's options of
+# scripts/pg-socket.sh for the folder's path then).
 # Run as root, the server runs as the postgres system user, since the server
 # refuses to run as root.
 #
@@ -64,9 +65,7 @@ if [ "$(id -u)" -eq 0 ]; then
   run=(runuser -u postgres --)
 fi
 as_server() { (cd "$base" && "${run[@]}" "$@"); }
-# The server's option for its socket's folder, quoted for the shell through
-# which pg_ctl starts the server: the path may hold blanks or quotes.
-socket_option() { printf -- "-k '%s'" "${1//\'/\'\\\'\'}"; }
+. "$here/pg-socket.sh"
 
 fail() {
   echo "pg-start: $*" >&2
@@ -86,8 +85,8 @@ port=""
 for attempt in 1 2 3 4 5 6 7 8; do
   candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
-  options="-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_permissions=0700 $durability -c max_connections=200"
-  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options $(socket_option "$base")" \
+  options="-p $candidate -c listen_addresses=127.0.0.1 $durability -c max_connections=200"
+  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options $(socket_options "$base")" \
     start >/dev/null 2>&1; then
     port=$candidate
     break

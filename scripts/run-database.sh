@@ -40,7 +40,9 @@ marker="$db/cluster.env"
 
 server=()
 [ "$(id -u)" -eq 0 ] && server=(runuser -u postgres --)
-pg() { sed -n "s/^$1=//p" "$marker"; }
+. "$top/scripts/pg-socket.sh"
+# A value of the cluster's copy of its state, or of the state file given.
+pg() { sed -n "s/^$1=//p" "${2:-$marker}"; }
 # The folder that really holds the cluster: the server's own paths are its
 # real ones, since the postgres user may not reach the run folder that links
 # to it.
@@ -123,12 +125,12 @@ if [ ! -f "$marker" ]; then
     [ "$base" = "$db" ] || rm -f "$db"
     exit 1
   fi
-  spg() { sed -n "s/^$1=//p" "$state"; }
   psql_run() {
-    PGPASSWORD=$(spg TAVA_PG_PASSWORD) "$(spg TAVA_PG_BINDIR)/psql" -X -q -v ON_ERROR_STOP=1 -h "$(spg TAVA_PG_HOST)" \
-      -p "$(spg TAVA_PG_PORT)" -U "$(spg TAVA_PG_USER)" "$@"
+    PGPASSWORD=$(pg TAVA_PG_PASSWORD "$state") "$(pg TAVA_PG_BINDIR "$state")/psql" -X -q -v ON_ERROR_STOP=1 \
+      -h "$(pg TAVA_PG_HOST "$state")" -p "$(pg TAVA_PG_PORT "$state")" -U "$(pg TAVA_PG_USER "$state")" "$@"
   }
-  psql_run -d "$(spg TAVA_PG_TEMPLATE)" -c "create database lumo template $(spg TAVA_PG_TEMPLATE)" >/dev/null
+  template=$(pg TAVA_PG_TEMPLATE "$state")
+  psql_run -d "$template" -c "create database lumo template $template" >/dev/null
   psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
   (umask 077 && grep -v '^TAVA_PG_\(DIR\|SOCKET_DIR\)=' "$state" >"$marker.tmp" && mv "$marker.tmp" "$marker")
   find_real
@@ -155,9 +157,10 @@ if running; then
 fi
 socket_fits "$real" || { echo "run-database: the path of $real is too long for the database's socket; move the run folder to a shorter path" >&2; exit 1; }
 server_reaches "$real" || { echo "run-database: the postgres user cannot reach $real; move the run folder where it can" >&2; exit 1; }
-# The socket's folder is this start's; only the server's account may use the
-# socket (also for a cluster whose start-options were written without it).
-options="$(cat "$real/start-options") -c unix_socket_permissions=0700 -k '${real//\'/\'\\\'\'}'"
+# The socket's options are this start's (they also close the socket of a
+# cluster whose start-options were written before only its server's account
+# could use it).
+options="$(cat "$real/start-options") $(socket_options "$real")"
 # After a crash the server replays its log before it takes connections; the
 # processes of the crashed server may need a moment to go first.
 started=0
