@@ -17,6 +17,15 @@ namespace {
 constexpr std::size_t kLangeIdentificatie = 40;
 constexpr std::size_t kMaxOloNummer = 20;
 
+// Whether one of the element's attributes, as name=value, holds the text
+// (without regard to case). The order of attributes means nothing in XML.
+bool HeeftAttribuutMet(const TXMLItem& element, std::string_view tekst) {
+  for (int i = 0; i < element.Params().Count(); ++i) {
+    if (AnsiContainsText(element.Params()[i], tekst)) return true;
+  }
+  return false;
+}
+
 // The table in which a case of the kind is looked up by its codes: the
 // kind's own table (inspections, complaints), else the view of the cases of
 // every module.
@@ -142,11 +151,7 @@ std::unique_ptr<TObjBetrekking> TObjZaakSysteemNaarLumo::LeesBetrekking(const TX
                      {"openbareRuimte", "entiteittype=OPR", bsOpenbareRuimte}};
   for (const auto& kandidaat : kKandidaten) {
     const TXMLItem* element = gerelateerde->ItemOfName(kandidaat.Naam);
-    // Only the first attribute counts: it is where the entity type stands.
-    if (element == nullptr || element->Params().Count() == 0 ||
-        !AnsiContainsText(element->Params()[0], kandidaat.Entiteittype)) {
-      continue;
-    }
+    if (element == nullptr || !HeeftAttribuutMet(*element, kandidaat.Entiteittype)) continue;
     auto betrekking = std::make_unique<TObjBetrekking>();
     betrekking->Initialiseer(*FDataModule, *FContext);
     betrekking->LeesAdres(element, kandidaat.Soort);

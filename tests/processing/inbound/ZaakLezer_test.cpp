@@ -1,6 +1,6 @@
 // Reading a zakLk02 into the notification's objects: the stuurgegevens and
 // the failed reads, the object of a change, kenmerken and their bron kinds,
-// related objects by the entity type of their first attribute, the case's
+// related objects by the entity type among their attributes, the case's
 // texts and date, and the sort of the initiator.
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST_F(ZaakLezerTest, RelatedObjectsQualifyByTheEntityTypeOfTheirFirstAttribute)
       {"address", betrekking("<ZKN:adres StUF:entiteittype=\"AOA\">" + adres + "</ZKN:adres>"), {1}},
       {"entity type not first", betrekking("<ZKN:adres StUF:sleutel=\"1\" StUF:entiteittype=\"AOA\">" + adres +
                                            "</ZKN:adres>"),
-       {}},
+       {1}},
       {"address without attributes, then establishment",
        betrekking("<ZKN:adres>" + adres + "</ZKN:adres><ZKN:vestiging StUF:entiteittype=\"VES\">"
                   "<BG:vestigingsNummer>000012345678</BG:vestigingsNummer></ZKN:vestiging>"),
