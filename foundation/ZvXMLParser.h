@@ -144,15 +144,16 @@ class IZvXMLParser {
 // Where the last load read its text otherwise than it was written. The
 // reader keeps its own rules: a comment and a tag end at their first ">",
 // whatever quotes stand before it; an end tag closes the current element,
-// whatever it names; what follows the root element is ignored. The first
-// place where these part from what the text says is recorded here.
+// whatever it names; what follows the root element is ignored (blanks and
+// comments are all it may hold). The first place where these part from what
+// the text says is recorded here.
 struct TXMLMisreading {
   enum class TKind : std::uint8_t {
     None,
     CommentCutShort,  // a comment that does not end in "-->" at its first ">"
-    UnpairedQuotes,   // a tag whose double quotes are not paired at its first ">"
+    UnpairedQuotes,   // a tag whose quotes are not paired at its first ">"
     EndTagMismatch,   // an end tag that does not name the element it closes
-    AfterRoot,        // something other than blanks after the root element
+    AfterRoot,        // something other than blanks and comments after the root element
   };
   TKind Kind = TKind::None;
   std::size_t Position = 0;  // where that token begins in the text read

@@ -21,21 +21,26 @@ std::size_t PhysicalSize(TStream& stream, std::size_t capacity) {
 }
 
 // The first position from `from` that holds `stop`; `to` when there is none.
-// `clean` turns false when the bytes passed hold a line feed or two blanks in
-// a row, which the normalisation of the token would change; in a tag, the
-// first blank and slash are noted and the double quotes counted.
+// `clean` turns false when the bytes passed hold something the normalisation
+// of the token would change (a line feed, two blanks in a row, and in a tag
+// a tab or CR, which count as blanks there); in a tag, the first blank and
+// slash are noted and the quotes followed: `quote` holds the quote that
+// opened the value the scan stands in, 0 outside a value.
 struct TScanTable {
-  // 1 for the stop character, 2 for a line feed, 3 for a blank, and in tags
-  // 4 for a slash (the first one can end the element name) and 5 for a
-  // double quote.
+  // 1 for the stop character, 2 for a line feed (and in tags a tab or CR),
+  // 3 for a blank, and in tags 4 for a slash (the first one can end the
+  // element name) and 5 for a double or single quote.
   unsigned char kind[256];
   constexpr TScanTable(char stop, bool tag) : kind() {
     kind[static_cast<unsigned char>(stop)] = 1;
     kind[static_cast<unsigned char>('\n')] = 2;
     kind[static_cast<unsigned char>(' ')] = 3;
     if (tag) {
+      kind[static_cast<unsigned char>('\t')] = 2;
+      kind[static_cast<unsigned char>('\r')] = 2;
       kind[static_cast<unsigned char>('/')] = 4;
       kind[static_cast<unsigned char>('"')] = 5;
+      kind[static_cast<unsigned char>('\'')] = 5;
     }
   }
 };
@@ -44,7 +49,7 @@ constexpr TScanTable kToTagStart('<', false);
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const TScanTable& table,
-                   bool& clean, std::size_t& firstBlank, std::size_t& firstSlash, std::size_t& quotes) {
+                   bool& clean, std::size_t& firstBlank, std::size_t& firstSlash, char& quote) {
   const auto* b = reinterpret_cast<const unsigned char*>(buffer);
   std::size_t i = from;
   while (true) {
@@ -58,7 +63,14 @@ std::size_t ScanTo(const char* buffer, std::size_t from, std::size_t to, const T
     const unsigned char k = table.kind[b[i]];
     if (k == 1) return i;
     if (k == 5) {
-      ++quotes;
+      // A value opened by one kind of quote ends at the next of that kind;
+      // the other kind inside it is text.
+      const char c = static_cast<char>(b[i]);
+      if (quote == 0) {
+        quote = c;
+      } else if (quote == c) {
+        quote = 0;
+      }
     } else if (k == 4) {
       if (firstSlash == kNone) firstSlash = i;
     } else if (k == 3) {
@@ -178,7 +190,10 @@ void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
   windowEnd_ = std::min(static_cast<std::size_t>(lf - buffer_.get()) + 1, zeroAt_);
 }
 
-bool TXMLTokenizer::SkipBlanks() {
+bool TXMLTokenizer::SkipBlanks(bool keepGap) {
+  // After a text, the blanks passed are kept where they run over a window
+  // end: they stand between the text's two parts.
+  std::size_t from = position_;
   while (true) {
     if (dataEnded_) return false;
     const char* b = buffer_.get();
@@ -191,12 +206,18 @@ bool TXMLTokenizer::SkipBlanks() {
     }
     lineNumber_ += lines;
     position_ = p;
-    if (p < end) return true;
+    if (p < end) {
+      if (keepGap && crossedWindow_) gap_.append(b + from, p - from);
+      return true;
+    }
     if (position_ >= zeroAt_) {
       dataEnded_ = true;
       return false;
     }
+    if (keepGap) gap_.append(b + from, p - from);
+    crossedWindow_ = true;
     ReadBuffer(position_);
+    from = position_;
     if (position_ >= windowEnd_) {
       dataEnded_ = true;
       return false;
@@ -205,7 +226,11 @@ bool TXMLTokenizer::SkipBlanks() {
 }
 
 TXMLTokenKind TXMLTokenizer::NextToken() {
-  if (!SkipBlanks()) {
+  const bool afterText = tokenKind_ == TXMLTokenKind::Text;
+  gap_.clear();
+  crossedWindow_ = false;
+  continuesText_ = false;
+  if (!SkipBlanks(afterText)) {
     tokenStart_ = tokenEnd_ = position_;
     tokenKind_ = TXMLTokenKind::EndOfData;
     return tokenKind_;
@@ -214,11 +239,11 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
   tokenClean_ = true;
   std::size_t blank = kNone;
   std::size_t slash = kNone;
-  std::size_t quotes = 0;
+  char quote = 0;
   if (buffer_[position_] == '<') {
     std::size_t scan = position_ + 1;
     while (true) {
-      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash, quotes);
+      scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash, quote);
       if (scan < windowEnd_) break;  // found ">"
       // The tag runs past the window: complete it from the following bytes.
       if (windowEnd_ >= zeroAt_ || (streamEnded_ && windowEnd_ == dataEnd_)) Fail("Unclosed tag");
@@ -237,7 +262,7 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     // Where the first blank and slash stand, for a token read in place.
     firstBlank_ = blank == kNone ? std::string_view::npos : blank - tokenStart_;
     firstSlash_ = slash == kNone ? std::string_view::npos : slash - tokenStart_;
-    quotesPaired_ = quotes % 2 == 0;
+    quotesPaired_ = quote == 0;
     const std::string_view raw = RawToken();
     if (AnsiStartsText("<?xml", raw)) {
       tokenKind_ = TXMLTokenKind::Declaration;
@@ -253,8 +278,11 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     return tokenKind_;
   }
   std::size_t end = position_;
-  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash, quotes);
+  end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash, quote);
   quotesPaired_ = true;
+  // A text that ran to the end of the window goes on here, after the blanks
+  // around the window end.
+  continuesText_ = afterText && crossedWindow_;
   while (end > tokenStart_ && static_cast<unsigned char>(buffer_[end - 1]) <= 32) --end;
   tokenEnd_ = end;
   position_ = end;
@@ -266,11 +294,23 @@ std::string_view TXMLTokenizer::RawToken() const {
   return std::string_view(buffer_.get() + tokenStart_, tokenEnd_ - tokenStart_);
 }
 
-std::string TXMLTokenizer::TokenString() const { return NormalizeTokenText(RawToken()); }
+bool TXMLTokenizer::TokenIsTag() const {
+  return tokenKind_ == TXMLTokenKind::StartTag || tokenKind_ == TXMLTokenKind::EndTag ||
+         tokenKind_ == TXMLTokenKind::EmptyElement || tokenKind_ == TXMLTokenKind::Declaration;
+}
+
+std::string TXMLTokenizer::TokenString() const {
+  std::string scratch;
+  return std::string(TokenView(scratch));
+}
 
 std::string_view TXMLTokenizer::TokenView(std::string& scratch) const {
   if (tokenClean_) return RawToken();
-  NormalizeTokenText(RawToken(), scratch);
+  if (TokenIsTag()) {
+    NormalizeTagText(RawToken(), scratch);
+  } else {
+    NormalizeTokenText(RawToken(), scratch);
+  }
   return scratch;
 }
 
@@ -299,35 +339,58 @@ std::string NormalizeTokenText(std::string_view raw) {
   return out;
 }
 
+namespace {
+
+// The pairs removed and the blanks folded, in place.
+void NormalizeInPlace(std::string& s) {
+  std::size_t n = s.size();
+  if (s.find('\n') != std::string::npos) {
+    n = RemovePairs(s.data(), n, '\r', '\n');
+    n = RemovePairs(s.data(), n, '\n', '\r');
+  }
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = s[i];
+    if (c == ' ' && w > 0 && s[w - 1] == ' ') continue;
+    s[w++] = c;
+  }
+  s.resize(w);
+}
+
+}  // namespace
+
 void NormalizeTokenText(std::string_view raw, std::string& out) {
   out.resize(raw.size());
   char* o = out.data();
   std::size_t w = 0;
-  bool lineFeed = false;
   // Copy and fold blanks in one go; a line feed calls for the pairs to go
   // first, since removing them can bring blanks together.
   for (const char c : raw) {
     if (c == '\n') {
-      lineFeed = true;
-      break;
+      out.assign(raw);
+      NormalizeInPlace(out);
+      return;
     }
     if (c == ' ' && w > 0 && o[w - 1] == ' ') continue;
     o[w++] = c;
   }
-  if (!lineFeed) {
-    out.resize(w);
-    return;
-  }
-  out.assign(raw);
-  std::size_t n = RemovePairs(out.data(), out.size(), '\r', '\n');
-  n = RemovePairs(out.data(), n, '\n', '\r');
-  w = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = out[i];
-    if (c == ' ' && w > 0 && out[w - 1] == ' ') continue;
-    out[w++] = c;
-  }
   out.resize(w);
+}
+
+void NormalizeTagText(std::string_view raw, std::string& out) {
+  out.assign(raw);
+  // Outside quoted values a tab, CR or LF is a blank like any other.
+  char quote = 0;
+  for (char& c : out) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '\t' || c == '\r' || c == '\n') {
+      c = ' ';
+    }
+  }
+  NormalizeInPlace(out);
 }
 
 TXMLLargeTokenizer::TXMLLargeTokenizer(TStream& stream)

@@ -44,7 +44,8 @@ class TXMLTokenizer {
   TXMLTokenKind NextToken();
   TXMLTokenKind TokenKind() const { return tokenKind_; }
   // The current token with every CR LF and LF CR pair removed and runs of
-  // blanks folded into one.
+  // blanks folded into one; in a tag, outside its quoted values, every tab,
+  // CR and LF first becomes a blank.
   std::string TokenString() const;
   // The normalised token, valid until the next token is read: a view of the
   // buffer itself when normalising changes nothing, else of Scratch.
@@ -55,8 +56,14 @@ class TXMLTokenizer {
   bool TokenIsRaw() const { return tokenClean_; }
   std::size_t TokenFirstBlank() const { return firstBlank_; }
   std::size_t TokenFirstSlash() const { return firstSlash_; }
-  // The double quotes of the current token pair up (a text always does).
+  // The quotes of the current token pair up (a text always does): a value
+  // opened by a double or single quote is closed by the next of that kind
+  // before the tag's ">".
   bool TokenQuotesPaired() const { return quotesPaired_; }
+  // The current text goes on the text before it, which ran to the end of the
+  // reader's window; the blanks between the two as they stand in the text.
+  bool TokenContinuesText() const { return continuesText_; }
+  std::string_view TokenGap() const { return gap_; }
   std::string_view RawToken() const;
   // Line feeds passed between tokens, plus one.
   int LineNumber() const { return lineNumber_; }
@@ -72,7 +79,8 @@ class TXMLTokenizer {
 
  private:
   void ReadBuffer(std::size_t keepFrom);
-  bool SkipBlanks();
+  bool TokenIsTag() const;
+  bool SkipBlanks(bool keepGap);
   [[noreturn]] void Fail(const char* what) const;
 
   TStream& stream_;
@@ -94,6 +102,9 @@ class TXMLTokenizer {
   std::size_t firstBlank_ = std::string_view::npos;
   std::size_t firstSlash_ = std::string_view::npos;
   bool quotesPaired_ = true;
+  bool crossedWindow_ = false;  // the blanks before the current token ran over a window end
+  bool continuesText_ = false;
+  std::string gap_;
   int lineNumber_ = 1;
   TXMLTokenKind tokenKind_ = TXMLTokenKind::EndOfData;
 };
@@ -108,3 +119,6 @@ class TXMLLargeTokenizer final : public TXMLTokenizer {
 // The normalisation of a token text (see TXMLTokenizer::TokenString).
 std::string NormalizeTokenText(std::string_view raw);
 void NormalizeTokenText(std::string_view raw, std::string& out);
+// The same for a tag, whose tabs, CRs and LFs outside quoted values are
+// blanks.
+void NormalizeTagText(std::string_view raw, std::string& out);

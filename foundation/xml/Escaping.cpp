@@ -1,12 +1,30 @@
 // Escaping and unescaping of element texts and attribute values.
 #include "xml/Escaping.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Rtl.h"
 #include "ZvXMLParser.h"
 
 namespace xml_detail {
 
 namespace {
+
+bool StartsAt(std::string_view s, std::size_t i, std::string_view what) {
+  return s.size() - i >= what.size() && s.compare(i, what.size(), what) == 0;
+}
+
+// Every pattern begins with "&" or "<".
+bool MayStartPattern(char c) { return c == '&' || c == '<'; }
+constexpr std::size_t kMaxReferenceDigits = 16;
+
+struct TDecodeMatch {
+  std::size_t length = 0;  // the pattern's length in the text; 0 when none
+  char replacement[2] = {0, 0};
+  std::size_t replacementSize = 0;
+  std::string_view Replacement() const { return std::string_view(replacement, replacementSize); }
+};
 
 struct TNamedPattern {
   std::string_view text;
@@ -23,6 +41,17 @@ constexpr std::uint16_t kHoog[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+
+// The character that Windows-1252 gives a Unicode code point, or "?".
+char Windows1252Character(std::uint32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
+  if (codePoint >= 0x100) {
+    for (std::uint32_t k = 0; k < 32; ++k) {
+      if (kHoog[k] == codePoint) return static_cast<char>(0x80 + k);
+    }
+  }
+  return '?';
+}
 
 int DigitValue(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -60,18 +89,8 @@ TDecodeMatch ReferenceAt(std::string_view s, std::size_t i) {
   return m;
 }
 
-}  // namespace
-
-char Windows1252Character(std::uint32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<char>(codePoint);
-  if (codePoint >= 0x100) {
-    for (std::uint32_t k = 0; k < 32; ++k) {
-      if (kHoog[k] == codePoint) return static_cast<char>(0x80 + k);
-    }
-  }
-  return '?';
-}
-
+// The pattern that starts at position i, if any. Character references and
+// "&apos;" are patterns only when `references` is set.
 TDecodeMatch MatchAt(std::string_view s, std::size_t i, bool references) {
   TDecodeMatch m;
   const char c = s[i];
@@ -89,44 +108,24 @@ TDecodeMatch MatchAt(std::string_view s, std::size_t i, bool references) {
   return m;
 }
 
-std::string DecodeOnce(std::string_view s, std::vector<std::uint32_t>* inserted, bool references) {
-  std::string out;
-  out.reserve(s.size());
+}  // namespace
+
+void DecodeInto(std::string& out, std::string_view s, bool references) {
+  if (out.empty()) out.reserve(s.size());
   std::size_t copied = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (!MayStartPattern(s[i])) continue;
     const TDecodeMatch m = MatchAt(s, i, references);
     if (m.length == 0) continue;
     out.append(s.substr(copied, i - copied));
-    for (const char r : m.Replacement()) {
-      if (inserted != nullptr && r != '\r' && r != '\n') inserted->push_back(static_cast<std::uint32_t>(out.size()));
-      out.push_back(r);
-    }
+    out.append(m.Replacement());
     i += m.length - 1;
     copied = i + 1;
   }
   out.append(s.substr(copied));
-  return out;
-}
-
-bool PatternCoversAny(std::string_view s, const std::vector<std::uint32_t>& inserted) {
-  for (const std::uint32_t c : inserted) {
-    // The nearest "&" or "<" at or before c, within a pattern's length.
-    std::size_t start = c;
-    std::size_t back = 0;
-    while (!MayStartPattern(s[start]) && start > 0 && back + 1 < kMaxPatternLength) {
-      --start;
-      ++back;
-    }
-    if (!MayStartPattern(s[start])) continue;
-    if (MatchAt(s, start, true).length > c - start) return true;
-  }
-  return false;
 }
 
 }  // namespace xml_detail
-
-using xml_detail::DecodeOnce;
 
 namespace {
 
@@ -166,6 +165,14 @@ std::string EncodeXMLText(std::string_view s) {
   return out;
 }
 
-std::string DecodeXMLText(std::string_view s) { return DecodeOnce(s, nullptr); }
+std::string DecodeXMLText(std::string_view s) {
+  std::string out;
+  xml_detail::DecodeInto(out, s, true);
+  return out;
+}
 
-std::string DecodeXMLEntities(std::string_view s) { return DecodeOnce(s, nullptr, false); }
+std::string DecodeXMLEntities(std::string_view s) {
+  std::string out;
+  xml_detail::DecodeInto(out, s, false);
+  return out;
+}

@@ -9,13 +9,17 @@
 
 namespace {
 
-// "Name=value" into Stored, the value as it is stored: one leading and one
-// trailing double quote dropped when it is longer than 2 characters,
-// trimmed, unescaped. False when the value comes out empty.
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// "Name=value" into Stored, the value as it is stored: when it is longer
+// than 2 characters, one leading and one trailing quote of the kind that
+// opens it (a double quote when it opens with neither) dropped; trimmed,
+// unescaped. False when the value comes out empty.
 bool AppendAttributeValue(std::string& stored, std::string_view name, std::string_view value) {
   if (value.size() > 2) {
-    if (value.front() == '"') value.remove_prefix(1);
-    if (value.back() == '"') value.remove_suffix(1);
+    const char quote = value.front() == '\'' ? '\'' : '"';
+    if (value.front() == quote) value.remove_prefix(1);
+    if (value.back() == quote) value.remove_suffix(1);
   }
   value = TrimView(value);
   if (value.empty()) return false;
@@ -50,22 +54,27 @@ void ParseAttributesAt(std::string_view token, std::size_t blank, TStringList& p
   } else if (attrs.ends_with(">")) {
     attrs.remove_suffix(1);
   }
-  // Blanks outside double quotes separate the attributes.
-  // A blank directly before "=" or before a double quote disappears, so that
-  // blanks around "=" are allowed; every other blank ends a line.
+  // Blanks outside quoted values separate the attributes; a value opened by
+  // a double or single quote ends at the next quote of that kind. A blank
+  // directly before "=" or before a quote disappears, so that blanks around
+  // "=" are allowed; every other blank ends a line.
   thread_local std::string scratch;
   std::string& text = scratch;
   text.assign(attrs);
   char* out = text.data();
   std::size_t w = 0;
-  bool quoted = false;
+  char quote = 0;
   const std::size_t n = attrs.size();
   for (std::size_t k = 0; k < n; ++k) {
     const char c = attrs[k];
-    if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (IsQuote(c)) {
+      quote = c;
+    }
+    if (c == ' ' && quote == 0) {
       const char next = k + 1 < n ? attrs[k + 1] : '\0';
-      if (next != '=' && next != '"') out[w++] = '\n';
+      if (next != '=' && !IsQuote(next)) out[w++] = '\n';
     } else {
       out[w++] = c;
     }

@@ -73,20 +73,19 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
 
   for (TXMLTokenKind kind = tokenizer.TokenKind(); kind != TXMLTokenKind::EndOfData;
        kind = tokenizer.NextToken()) {
-    if (path.empty()) {
-      // The root has closed: the rest is ignored.
-      if (looking()) misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
-      continue;
-    }
-    Open& current = path.back();
     if (looking()) {
       if (kind == TXMLTokenKind::Comment) {
         const std::string_view raw = tokenizer.RawToken();
         if (raw.size() < 7 || !raw.ends_with("-->")) misread(TXMLMisreading::TKind::CommentCutShort);
+      } else if (path.empty()) {
+        misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
       } else if (!tokenizer.TokenQuotesPaired()) {
         misread(TXMLMisreading::TKind::UnpairedQuotes);
       }
     }
+    // The root has closed: the rest is ignored (comments are all it may hold).
+    if (path.empty()) continue;
+    Open& current = path.back();
     switch (kind) {
       case TXMLTokenKind::Declaration: {
         s = tokenizer.TokenView(scratch);
@@ -103,7 +102,11 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       case TXMLTokenKind::Text:
         s = tokenizer.TokenView(scratch);
-        current.text.Add(s);
+        if (tokenizer.TokenContinuesText()) {
+          current.text.Continue(NormalizeTokenText(tokenizer.TokenGap()), s);
+        } else {
+          current.text.Add(s);
+        }
         break;
       case TXMLTokenKind::StartTag: {
         s = tokenizer.TokenView(scratch);

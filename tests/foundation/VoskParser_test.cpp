@@ -106,7 +106,7 @@ TEST(VoskParser, SixtyFourMebibytesOfSmallComments) {
   ASSERT_EQ(p.Status(), 3);
   EXPECT_EQ(p.Parser().Root().Text().size(), count + (count - 1) * 2);
 
-  // A long chain of escapes that every join unescapes once more.
+  // A long chain of escapes among many joins: each text is unescaped once.
   const int joins = 100'000;
   std::string chain = "<a>&";
   for (int i = 0; i < joins; ++i) chain += "amp;";
@@ -117,8 +117,10 @@ TEST(VoskParser, SixtyFourMebibytesOfSmallComments) {
   q.SetXML(chain);
   ASSERT_EQ(q.Status(), 3);
   const std::string& t = q.Parser().Root().Text();
-  ASSERT_EQ(t.size(), 1u + static_cast<std::size_t>(joins) * 3);
-  EXPECT_EQ(t.substr(0, 4), "<\r\ny");
+  ASSERT_EQ(t.size(), 1u + static_cast<std::size_t>(joins - 1) * 4 + 3 + static_cast<std::size_t>(joins) * 3);
+  EXPECT_EQ(t.substr(0, 9), "&amp;amp;");
+  EXPECT_EQ(t.substr(t.size() - 6, 6), "\r\ny\r\ny");
+  EXPECT_EQ(t.substr(1 + static_cast<std::size_t>(joins - 1) * 4, 8), "lt;\r\ny\r\n");
 }
 
 TEST(VoskParser, AddValueTextsByType) {

@@ -31,10 +31,10 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a x=\"1\"/>", "(a[x=1])"},
       {"<a x=\"1\" />", "(a[x=1])"},
       {"<a x=\"1\" >t</a>", "a[x=1]{t}"},
-      {"<a x = \"1\" y=\"p q\" z='s'/>", "(a[x=1|y=p q|z='s'])"},
+      {"<a x = \"1\" y=\"p q\" z='s'/>", "(a[x=1|y=p q|z=s])"},
       {"<a x=\"\"/>", "(a[x=\"\"])"},          // two quotes are the value
       {"<a x=\" \" y=\"2\"/>", "(a[y=2])"},     // a blank value drops its line
-      {"<a x='p q'/>", "(a[x='p])"},            // single quotes do not group
+      {"<a x='p q' y=\"'t Hoekje\" z='\"'/>", "(a[x=p q|y='t Hoekje|z=\"])"},  // either quote groups
       {"<a checked x=\"1\"/>", "(a[x=1])"},     // a bare word has no value
       {"<a x=\"1\" x=\"2\"/>", "(a[x=2|x=\"2\"])"},  // the first line of a name gets the value
       {"<a x=\"&lt;&amp;lt;\"/>", "(a[x=<&lt;])"},
@@ -59,9 +59,11 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a><![CDATA[x]]></a>", "a(![CDATA[x]])"},
       {"<?php x?><a/>", "?php(a)"},
       {"<a\r\n  x=\"1\"/>", "(a[x=1])"},
-      {"<a\n  x=\"1\"/>", "(a\n[x=1])"},        // a lone LF stays in the name
-      {"<a\r\nx=\"1\"/>", "(ax=\"1\")"},          // name and attribute join
-      {"<a\tx=\"1\"/>", "(a\tx=\"1\")"},          // only a blank ends a name
+      // Tab, CR and LF separate like a blank, and may stand before ">".
+      {"<a\n  x=\"1\"/>", "(a[x=1])"},
+      {"<a\r\nx=\"1\"\ty='2'\n/>", "(a[x=1|y=2])"},
+      {"<a\tx=\"1\"\r>t</a\n>", "a[x=1]{t}"},
+      {"<a x=\"p\tq\r\nr\"/>", "(a[x=p\tqr])"},  // inside a value they stay as in a text
       {"<A><B/></A>", "A(B)"},
       {"<a>x\0<b/></a>"s, "a{x}"},               // a zero byte ends the data
   };
@@ -94,20 +96,20 @@ TEST(XMLReading, DeclarationsOnlySetTheStyleSheet) {
   }
 }
 
-TEST(XMLReading, JoinedTextsAreUnescapedAgainAsTheyGrow) {
-  // The text gathered so far is unescaped once more at every join.
-  EXPECT_EQ(Read("<a>&amp;lt;<!---->x</a>"), "a{<\r\nx}");
-  EXPECT_EQ(Read("<a>&amp;amp;lt;<b/>x<c/>y</a>"), "a{<\r\nx\r\ny}(b,c)");
+TEST(XMLReading, JoinedTextsAreEachUnescapedOnce) {
+  EXPECT_EQ(Read("<a>A &amp;lt; B<!-- c -->C</a>"), "a{A &lt; B\r\nC}");
+  EXPECT_EQ(Read("<a>&amp;amp;lt;<b/>x<c/>&amp;#60;</a>"), "a{&amp;lt;\r\nx\r\n&#60;}(b,c)");
+  EXPECT_EQ(Read("<a>&lt;br/&gt;<!---->x</a>"), "a{<br/>\r\nx}");
   // A text that unescapes to blanks only is replaced by the next one.
-  EXPECT_EQ(Read("<a>&lt;br/&gt;<!---->x<!---->y</a>"), "a{\r\n\r\nx\r\ny}");
+  EXPECT_EQ(Read("<a>&#32;<!---->x<!---->y</a>"), "a{x\r\ny}");
   EXPECT_EQ(Read("<a><br/><!---->x</a>"), "a{x}(br)");
 }
 
-TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
-  // The reader keeps joined texts in parts; the literal rule unescapes the
-  // whole text gathered so far at every join. Both must agree.
-  const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;",
-                          "&#", "#", "3", "8", "6;", ";", "&#38;", "&#x26;", "&#59;", "apos;", "&#60;"};
+TEST(XMLReading, JoinsMatchTheRuleOnRandomTexts) {
+  // Each text unescaped once; joined by CR LF unless what came before is
+  // blank.
+  const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;", " ",
+                          "&#", "#", "3", "8", "6;", ";", "&#38;", "&#x26;", "&#59;", "apos;", "&#60;", "&#32;"};
   std::mt19937 rng(12345);
   for (int round = 0; round < 3000; ++round) {
     const int parts = 1 + static_cast<int>(rng() % 5);
@@ -117,9 +119,9 @@ TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
       std::string raw;
       const int n = 1 + static_cast<int>(rng() % 6);
       for (int k = 0; k < n; ++k) raw += pieces[rng() % std::size(pieces)];
-      raw = "q" + raw + "q";  // keep the part from being blank
       // The raw text as the tokenizer sees it: "<" inside would start a tag,
-      // so "<br/>" pieces stand as "&lt;br/&gt;" in the source.
+      // so "<br/>" pieces stand as "&lt;br/&gt;" in the source; blanks at
+      // either end are not part of a text, and blanks in a row fold.
       std::string source;
       for (char c : raw) {
         if (c == '<') {
@@ -130,11 +132,13 @@ TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
           source += c;
         }
       }
+      source = NormalizeTokenText(Trim(source));
+      if (source.empty()) continue;
       xml += source + "<!---->";
       if (IsBlankText(expected)) {
         expected = DecodeXMLText(source);
       } else {
-        expected = DecodeXMLText(expected + "\r\n" + source);
+        expected += "\r\n" + DecodeXMLText(source);
       }
     }
     xml += "</a>";
@@ -145,16 +149,27 @@ TEST(XMLReading, JoinsMatchTheLiteralRuleOnRandomTexts) {
 }
 
 TEST(XMLReading, WindowRulesWithASmallBuffer) {
-  // A text that crosses the window end is split there; the parts are joined
-  // by CR LF.
-  const std::string text = "<a>" + std::string(40, 'x') + "\r\n" + std::string(40, 'y') + "</a>";
-  TZvXMLParser small;
-  TMemoryStream s1(text);
-  small.Root().LoadFromStreamWithBuffer(s1, 64);
-  EXPECT_EQ(small.Root().Text(), std::string(40, 'x') + "\r\n" + std::string(40, 'y'));
-  TZvXMLParser large;
-  LoadText(large, text);
-  EXPECT_EQ(large.Root().Text(), std::string(80, 'x').replace(40, 40, std::string(40, 'y')));
+  // A text that crosses the window end reads as it does anywhere else.
+  const struct {
+    std::string text;
+    std::string read;
+  } texts[] = {
+      {std::string(40, 'x') + "\r\n" + std::string(40, 'y'), std::string(40, 'x') + std::string(40, 'y')},
+      {"R00 &amp;lt;x&amp;gt;\nR01 &amp;lt;x&amp;gt;\nR02 &amp;lt;x&amp;gt;\nR03 &amp;lt;x&amp;gt;",
+       "R00 &lt;x&gt;\nR01 &lt;x&gt;\nR02 &lt;x&gt;\nR03 &lt;x&gt;"},
+      // The blanks around the window end fold as in one text.
+      {std::string(40, 'x') + "  \n\r  " + std::string(40, 'y'), std::string(40, 'x') + " " + std::string(40, 'y')},
+  };
+  for (const auto& t : texts) {
+    const std::string xml = "<a>" + t.text + "</a>";
+    TZvXMLParser small;
+    TMemoryStream s1(xml);
+    small.Root().LoadFromStreamWithBuffer(s1, 64);
+    EXPECT_EQ(small.Root().Text(), t.read) << t.text;
+    TZvXMLParser large;
+    LoadText(large, xml);
+    EXPECT_EQ(large.Root().Text(), t.read) << t.text;
+  }
 
   // A tag that crosses the window end is completed from the next fill.
   const std::string tag = "<a>\n" + std::string(50, ' ') + "<b\r\n x=\"1\" y=\"2\"/></a>";
@@ -206,9 +221,9 @@ TEST(XMLReading, FiveMillionByteWindowCases) {
     if (c.loads) {
       EXPECT_NO_THROW(doc.LoadFromStream(stream)) << c.lf;
       EXPECT_EQ(doc.Root().Name(), "a");
-      // The retry reads the text as one (a lone line feed stays); the first
-      // attempt splits it after the line feed, into two texts joined by CR LF.
-      EXPECT_EQ(doc.Root().Text().size(), c.attempts == 2 ? 5'000'000u - 7 : 5'000'000u - 8 + 2);
+      // Read as one text (the lone line feed stays), whether in one window
+      // or, with the normal buffer, in two.
+      EXPECT_EQ(doc.Root().Text().size(), 5'000'000u - 7);
     } else {
       try {
         doc.LoadFromStream(stream);

@@ -6,6 +6,7 @@
 // settings' message saving on, each is still saved as it came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -92,12 +93,19 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
     return redenen;
   }
 
+  // A statement and the rows it gives (as Waarden writes them).
+  struct TControle {
+    std::string Sql;
+    std::string Waarden;
+  };
+
   struct TGeval {
     const char* Naam;
     std::string Verzoek;
     std::string Reden;            // the start of the reason in the log line; "" for a stored notification
     std::string Opgeslagen = {};  // when given: NieuwsteVergunning() afterwards
     std::string ContentType = {};
+    TControle Daarna = {};  // when given: the rows that the statement gives afterwards
   };
 
   // A refused notification is a fault with its reference number that
@@ -122,6 +130,9 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
     }
     if (!g.Opgeslagen.empty()) {
       EXPECT_EQ(NieuwsteVergunning(), g.Opgeslagen);
+    }
+    if (!g.Daarna.Sql.empty()) {
+      EXPECT_EQ(Database().Waarden(g.Daarna.Sql).Tekst, g.Daarna.Waarden) << g.Daarna.Sql;
     }
     // The reason is logged once.
     const std::vector<std::string> redenen = Redenen(mark);
@@ -190,6 +201,22 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
   eenRegel.Identificatie = "DOC-7";
   eenRegel.Link = "https://zaak.example/doc/7-groot";
   eenRegel.Extra = {{"inhoud", std::string(5'000'000, 'Q')}};
+  // A document notification whose barcode element names itself in single quotes.
+  TEdcLk02 barcode;
+  barcode.Identificatie = "DOC-7";
+  barcode.Link = "https://zaak.example/doc/7";
+  barcode.Extra = {{"barcode", "BC-8"}};
+  const TControle barcodeOpgeslagen{"select dvdmsbarcode from tbcorrespondentie where dvdmsdoccode = 'DOC-7'",
+                                    "BC-8|"};
+  // The sample stored on its parcel, not on parcel 1 ("Onbekend").
+  const TControle opHetPerceel{"select p.dvobjstraat, p.dvobjhuisnummer, p.dvobjhuisletter from tbomgvergunning v "
+                               "join tbperceeladressen p on p.dnkey = v.dnkeyperceeladressen "
+                               "where v.dnkey = (select max(dnkey) from tbomgvergunning)",
+                               "Dorpsstraat|12|A|"};
+  const std::string adres = "<ZKN:adres StUF:entiteittype=\"AOA\" StUF:verwerkingssoort=\"I\">";
+  // Every attribute (and the declaration's) in single quotes.
+  std::string enkel = EigenZaak(voorbeeld, "27");
+  std::replace(enkel.begin(), enkel.end(), '"', '\'');
   const TGeval gevallen[] = {
       {"NulInEenTekst", vergunning("01", omschrijving, std::string("a\0b", 3)), "het bericht bevat een nul-byte"},
       {"NulInDeIdentificatieVanEenDocument", document.Xml(), "het bericht bevat een nul-byte"},
@@ -242,6 +269,27 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
                ">M&#252;ller-&#351;en<"),
        "", "Caf\xE9 't Hoekje \x80 &#233;|M\xFCller-?en|"},
       {"EenRegelVanVijfMiljoenBytes", eenRegel.Xml(), ""},
+      // Legal XML, read as it was written.
+      {"CommentaarNaHetBericht",
+       vergunning("21", "</soapenv:Envelope>\n", "</soapenv:Envelope>\n<!-- verzonden door CASESYS -->\n"), ""},
+      {"RegeleindenInEenStarttag",
+       vergunning("22", adres, "<ZKN:adres\n  StUF:entiteittype=\"AOA\"\n  StUF:verwerkingssoort=\"I\"\n>"), "", "", "",
+       opHetPerceel},
+      {"TabsInEenStarttag",
+       vergunning("23", adres, "<ZKN:adres\tStUF:entiteittype=\"AOA\"\tStUF:verwerkingssoort=\"I\">"), "", "", "",
+       opHetPerceel},
+      {"RegeleindeInEenEindtag", vergunning("24", "</ZKN:adres>", "</ZKN:adres\n>"), "", "", "", opHetPerceel},
+      {"EnkeleAanhalingstekens", enkel, "", omschrijving + "|Berg|", "", opHetPerceel},
+      {"GroterDanTussenEnkeleAanhalingstekens",
+       vergunning("25", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend='a>b'>"),
+       "het bericht bevat een tag met ongepaarde aanhalingstekens"},
+      {"EntiteittypeNietHetEersteAttribuut",
+       vergunning("26", adres, "<ZKN:adres StUF:verwerkingssoort=\"I\" StUF:entiteittype=\"AOA\">"), "", "", "",
+       opHetPerceel},
+      {"BarcodeNaamTussenEnkeleAanhalingstekens",
+       Vervang(barcode.Xml(), "naam=\"barcode\"", "naam='barcode'"), "", "", "", barcodeOpgeslagen},
+      {"LeegCommentaarInEenElement", vergunning("28", "<BG:inp.bsn>", "<!--><BG:inp.bsn>"),
+       "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
   };
   for (const TGeval& g : gevallen) Controleer(g);
 }
