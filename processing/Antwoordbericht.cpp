@@ -18,11 +18,15 @@ TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
 
 namespace {
 
-// The reply carries its message escaped as text: its SOAP Body holds text
-// and no element but line breaks written as <br/>, or the reply holds no
-// element at all.
-bool DraagtGeescaptBericht(const TXMLItem& root) {
-  if (root.Name().empty()) return true;
+// The reply carries its message escaped as text: it holds no element at
+// all, or its SOAP Body holds text and no element; line breaks written as
+// <br/> aside.
+bool DraagtGeescaptBericht(std::string_view tekst, const TXMLItem& root) {
+  bool element = false;
+  for (std::size_t at = tekst.find('<'); at != std::string_view::npos && !element; at = tekst.find('<', at + 1)) {
+    element = tekst.substr(at, 5) != "<br/>";
+  }
+  if (!element) return true;
   const TXMLItem* body = ZoekSoapBody(root);
   if (body == nullptr || body->Text().empty()) return false;
   for (int i = 0; i < body->SubItemCount(); ++i) {
@@ -55,7 +59,7 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   // Only a reply that carries its message escaped as text is unescaped as a
   // whole first, so that the message in it is read.
   const TXMLItem* bericht = LaadBodyElement(VerwijderPrefixen(antwoord));
-  if (DraagtGeescaptBericht(FParser->Parser().Root())) {
+  if (DraagtGeescaptBericht(antwoord, FParser->Parser().Root())) {
     const std::string uitgepakt = DecodeXMLEntities(antwoord);
     if (uitgepakt != antwoord) bericht = LaadBodyElement(VerwijderPrefixen(uitgepakt));
   }

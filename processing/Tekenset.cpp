@@ -129,10 +129,11 @@ TUtf8Toets ToetsUtf8(std::string_view text) {
 // holds at the same bytes.
 bool IsEigenTekenset(std::string_view naam) {
   static constexpr std::string_view kEigen[] = {
-      "",           "WINDOWS-1252", "CP1252",       "X-CP1252",   "MS-ANSI",  "ISO-8859-1", "ISO8859-1",
-      "ISO_8859-1", "ISO_8859-1:1987", "ISO-IR-100", "LATIN1",   "LATIN-1",  "L1",         "IBM819",
-      "CP819",      "CSISOLATIN1",  "US-ASCII",     "ASCII",    "ISO646-US",  "ANSI_X3.4-1968",
-      "CP367",      "IBM367",       "CSASCII"};
+      "",                                                                       // none named
+      "WINDOWS-1252", "CP1252", "X-CP1252", "MS-ANSI",                          // Windows-1252
+      "ISO-8859-1", "ISO8859-1", "ISO_8859-1", "ISO_8859-1:1987", "ISO-IR-100",  // Latin-1
+      "LATIN1", "LATIN-1", "L1", "IBM819", "CP819", "CSISOLATIN1",
+      "US-ASCII", "ASCII", "ISO646-US", "ANSI_X3.4-1968", "CP367", "IBM367", "CSASCII"};  // ASCII
   for (const std::string_view eigen : kEigen) {
     if (AnsiSameText(naam, eigen)) return true;
   }

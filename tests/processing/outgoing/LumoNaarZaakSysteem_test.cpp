@@ -14,6 +14,7 @@
 #include "ComposerFixture.h"
 #include "KoppelingWebservice.h"
 #include "LumoSupport.h"
+#include "ZvXMLParser.h"
 
 using namespace composer_test;
 using namespace lumo_test;
@@ -140,20 +141,6 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
   };
   const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
   const std::string lk02 = "zakLk02 /lk02 \"urn:zakLk02\"";
-  // A text escaped once, as a reply carries its message as text.
-  const auto escaped = [](const std::string& tekst) {
-    std::string uit;
-    for (const char c : tekst) {
-      switch (c) {
-        case '&': uit += "&amp;"; break;
-        case '<': uit += "&lt;"; break;
-        case '>': uit += "&gt;"; break;
-        case '"': uit += "&quot;"; break;
-        default: uit += c;
-      }
-    }
-    return uit;
-  };
   const std::string bv02 = Antwoord("Bv02Bericht", "Bv02", "<StUF:melding>ZK-0020 &amp; co</StUF:melding>");
   const std::string bv02Bericht = bv02.substr(bv02.find("<StUF:Bv02Bericht>"),
                                               bv02.find("</soapenv:Body>") - bv02.find("<StUF:Bv02Bericht>"));
@@ -201,9 +188,9 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        ScriptAntwoord(200, Bv02("ZK &amp;#60; 12")), {}, {lk02}, "Bv02", "", {"ZK &#60; 12", "-"}},
       // The message escaped as the Body's text, or the whole reply escaped:
       // unescaped once, then read.
-      {"Bv02 escaped in the Body", false, "3.1.6", false, ScriptAntwoord(200, Envelop(escaped(bv02Bericht))), {},
+      {"Bv02 escaped in the Body", false, "3.1.6", false, ScriptAntwoord(200, Envelop(EncodeXMLText(bv02Bericht))), {},
        {lk02}, "Bv02", "", {"ZK-0020 & co", "-"}},
-      {"Bv02 escaped whole", false, "3.1.6", false, ScriptAntwoord(200, escaped(bv02)), {}, {lk02}, "Bv02", "",
+      {"Bv02 escaped whole", false, "3.1.6", false, ScriptAntwoord(200, EncodeXMLText(bv02)), {}, {lk02}, "Bv02", "",
        {"ZK-0020 & co", "-"}},
       {"UTF-8 without a declaration, with its charset", false, "3.1.6", false,
        ScriptAntwoord(200, zonderDeclaratie.substr(zonderDeclaratie.find("<soapenv:Envelope")),
