@@ -46,6 +46,7 @@ std::string Converteer(const char* naar, const char* van, std::string_view text,
       ruimte(out.size());
       continue;
     }
+    if (afsluiten) break;  // nothing held back that can be written
     if (errno != EILSEQ && errno != EINVAL) {
       iconv_close(cd);
       throw std::runtime_error("character conversion failed");
