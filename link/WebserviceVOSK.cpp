@@ -15,7 +15,6 @@
 #include "Crypt.h"
 #include "ModulePath.h"
 #include "Rtl.h"
-#include "ZvXMLParser.h"
 
 namespace {
 
@@ -164,6 +163,7 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
 
 std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy, const TInstellingenLezer& lezer) {
   laatsteFout_.clear();
+  antwoordContentType_.clear();
   certificaatFout_.clear();
   if (http_ == nullptr) return {};
   std::string antwoord;
@@ -233,8 +233,14 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     }
     long status = 0;
     curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
+    // The body goes as it came: how it is read (its character set, and
+    // whether it carries its message escaped) is the reader's.
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(post.Curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr) {
+      antwoordContentType_ = contentType;
+    }
     if (status >= 200 && status <= 299) {
-      antwoord = DecodeXMLEntities(post.Antwoord);
+      antwoord = std::move(post.Antwoord);
     } else {
       laatsteFout_ = std::move(post.Antwoord);
     }

@@ -69,7 +69,8 @@ class TObjWebserviceVOSK {
   // Presents the client certificate over TLS.
   void ZetClientCertificaat(bool aan) { clientCertificaat_ = aan; }
 
-  // Posts the body; the answer text, or "" with the reason in LaatsteFout.
+  // Posts the body; the answer text as received, or "" with the reason in
+  // LaatsteFout.
   // With useProxy the proxy comes from the settings rows read through the
   // dataset (the data module's work dataset; null reads no rows).
   std::string Verstuur(const std::string& body, bool useProxy, TClientDataSet* dataset);
@@ -78,6 +79,9 @@ class TObjWebserviceVOSK {
 
   // The error text of the last post; empty after a success.
   const std::string& LaatsteFout() const { return laatsteFout_; }
+  // The Content-Type header of the last post's answer, whatever its status;
+  // empty when it had none or no answer came.
+  const std::string& AntwoordContentType() const { return antwoordContentType_; }
 
   // The proxy of a post with useProxy: from the registry when the
   // PROXYDETECTEREN row says so, otherwise from the PROXYSERVER and
@@ -119,6 +123,7 @@ class TObjWebserviceVOSK {
   std::string url_;
   std::string soapAction_;
   std::string laatsteFout_;
+  std::string antwoordContentType_;
   std::string charset_ = "ISO-8859-1";
   std::string contentType_;
   std::string accept_;

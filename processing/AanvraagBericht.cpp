@@ -53,14 +53,14 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   // before it, which still tells what kind of message was meant.
   const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
   FLeesFout = tekst.size() == requestText.size() ? std::string() : ZoekNulByte(requestText);
-  const TUtf8Keuze utf8 = LeesAlsUtf8(tekst, contentType);
-  // Text read as UTF-8 that is not: each invalid byte would become "?".
-  const std::string geenUtf8 = ZoekOngeldigeUtf8(utf8);
+  const TTekensetKeuze tekenset = KiesTekenset(tekst, contentType);
+  // Text read as UTF-8 that is not (each invalid byte would become "?"), or
+  // in an encoding that cannot be converted.
+  const std::string tekensetFout = ZoekTekensetFout(tekenset);
   FParser = std::make_unique<TVoskParser>();
   std::string_view gelezen = tekst;  // the text the reader reads
-  // A text of ASCII alone reads the same either way.
-  if (utf8.Utf8 && !utf8.Ascii) {
-    FParser->SetXML(VerwijderPrefixen(Utf8NaarWindows1252(tekst)));
+  if (tekenset.Converteren()) {
+    FParser->SetXML(VerwijderPrefixen(NaarEigenTekenset(tekst, tekenset)));
     gelezen = FParser->XML();
   } else if (NamespacePrefixen(tekst).empty()) {
     // Nothing to convert or strip (an internal message): the request is read
@@ -74,17 +74,17 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   const TBerichtSoort soort = BepaalSoort();
   if (!FLeesFout.empty()) return soort;
   const bool melding = soort == bsZakLk02 || soort == bsEdcLk02;
-  // An internal message keeps the conversion of what is not UTF-8 into "?".
-  if (melding && !geenUtf8.empty()) {
-    FLeesFout = geenUtf8;
+  // An internal message keeps the conversion of what is not UTF-8 into "?",
+  // and is read as Windows-1252 in an encoding that cannot be converted.
+  if (melding && !tekensetFout.empty()) {
+    FLeesFout = tekensetFout;
     return soort;
   }
-  // Scanned as the reader got it: a prefix stripped or a character
-  // converted can make such markup of what was an element name.
-  if (melding && FParser->Status() != TVoskParser::StatusFailed) FLeesFout = ZoekOnleesbareOpmaak(gelezen);
   // What was read otherwise than written, or did not arrive, would be
-  // missing from the tree without a trace.
-  if (FLeesFout.empty()) FLeesFout = ZoekLeesfout(*FParser);
+  // missing from the tree without a trace. Markup is scanned as the reader
+  // got it: a prefix stripped or a character converted can make such markup
+  // of what was an element name.
+  FLeesFout = melding ? ZoekOnleesbaar(*FParser, gelezen) : ZoekLeesfout(*FParser);
   return soort;
 }
 

@@ -42,17 +42,19 @@ class TObjAanvraagBericht {
   // reads the answer charset of "Koppeling ZAAK" and the StUF-LVO mode.
   void Initialiseer(TFrmDataModule& dataModule);
   // The kind of the request text as received (untrimmed), with the
-  // Content-Type it came with. A request read as UTF-8 (LeesAlsUtf8) is
-  // converted to Windows-1252 first. The text must outlive this object
-  // (Bericht() shows it). The reader takes a zero byte as the end of its
-  // data, so the kind is what the text before it shows.
+  // Content-Type it came with. A request read as UTF-8 or another named
+  // encoding (KiesTekenset) is converted to Windows-1252 first. The text
+  // must outlive this object (Bericht() shows it). The reader takes a zero
+  // byte as the end of its data, so the kind is what the text before it
+  // shows.
   TBerichtSoort BepaalBerichtsoort(std::string_view requestText, std::string_view contentType = {});
   // Why the request cannot be taken as it was read, empty when it can: it
   // holds a zero byte, the reader failed (nesting too deep, a tag cut off,
   // ...), the reader read part of it otherwise than it was written
   // (ZoekLeesfout), the text ended before its root element was closed, or,
   // in a notification of the case system, it is to be read as UTF-8 and is
-  // not, or the reader met markup that it cannot take whole (a CDATA
+  // not, it is in an encoding that cannot be converted, or the reader met
+  // markup that it cannot take whole (a CDATA
   // section, a document type declaration, a processing instruction). Such a
   // request is refused by both handlers.
   const std::string& LeesFout() const { return FLeesFout; }

@@ -3,6 +3,7 @@
 #include "KoppelingWebservice.h"
 #include "OnleesbareInvoer.h"
 #include "Rtl.h"
+#include "ZvXMLParser.h"
 
 TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
   if (!FParser) FParser = std::make_unique<TVoskParser>();
@@ -15,16 +16,58 @@ TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
   return FElement;
 }
 
+namespace {
+
+// The reply carries its message escaped as text: it holds no element at
+// all, or its SOAP Body holds text and no element; line breaks written as
+// <br/> aside.
+bool DraagtGeescaptBericht(std::string_view tekst, const TXMLItem& root) {
+  bool element = false;
+  for (std::size_t at = tekst.find('<'); at != std::string_view::npos && !element; at = tekst.find('<', at + 1)) {
+    element = tekst.substr(at, 5) != "<br/>";
+  }
+  if (!element) return true;
+  const TXMLItem* body = ZoekSoapBody(root);
+  if (body == nullptr || body->Text().empty()) return false;
+  for (int i = 0; i < body->SubItemCount(); ++i) {
+    const TXMLItem* item = body->SubItems(i);
+    if (!AnsiSameText(item->Name(), "br") || item->SubItemCount() > 0 || item->Params().Count() > 0) return false;
+  }
+  return true;
+}
+
+// Why the envelope is not one reply: it holds more than one SOAP Body.
+std::string ZoekTweedeBody(const TXMLItem& root) {
+  const TXMLItem* body = ZoekSoapBody(root);
+  if (body == nullptr) return {};
+  for (int i = root.IndexOf(body) + 1; i < root.SubItemCount(); ++i) {
+    if (AnsiSameText(root.SubItems(i)->Name(), body->Name())) {
+      return "het bericht bevat meer dan een element " + body->Name();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoord) {
   auto resultaat = vrOnbekendAntwoord;
-  const std::string zonderPrefixen = VerwijderPrefixen(antwoord);
   FMelding.clear();
   FIdentificatie.clear();
 
-  const TXMLItem* bericht = LaadBodyElement(zonderPrefixen);
+  // The reply is read as it came, each text unescaped once by the reader.
+  // Only a reply that carries its message escaped as text is unescaped as a
+  // whole first, so that the message in it is read.
+  const TXMLItem* bericht = LaadBodyElement(VerwijderPrefixen(antwoord));
+  if (DraagtGeescaptBericht(antwoord, FParser->Parser().Root())) {
+    const std::string uitgepakt = DecodeXMLEntities(antwoord);
+    if (uitgepakt != antwoord) bericht = LaadBodyElement(VerwijderPrefixen(uitgepakt));
+  }
   // A reply read only in part, or otherwise than it was written, could
-  // carry a code cut short: it is not taken as read.
-  FOnleesbaar = ZoekLeesfout(*FParser);
+  // carry a code cut short or one that is not the case system's: it is not
+  // taken as read. Neither is an envelope of more than one Body.
+  FOnleesbaar = ZoekOnleesbaar(*FParser, FParser->XML());
+  if (FOnleesbaar.empty()) FOnleesbaar = ZoekTweedeBody(FParser->Parser().Root());
   if (bericht == nullptr || !FOnleesbaar.empty()) return resultaat;
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");

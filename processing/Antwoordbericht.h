@@ -27,11 +27,17 @@ class TObjAntwoordbericht : public TObjAanvraagBericht {
   //   Du02: accepted, FIdentificatie from zaak (else document);
   //   La01: accepted, FIdentificatie from antwoord/object;
   //   none of these: not recognised.
-  // FMelding becomes the text of that element's melding. A reply that is not
-  // XML, or has no Body, or a Body without an element, is not recognised; so
-  // is a reply that the reader read only in part or otherwise than it was
-  // written (FOnleesbaar says why), and nothing of it is taken.
-  // Namespace prefixes other than the envelope's own are ignored.
+  // FMelding becomes the text of that element's melding. The reply is read
+  // as it came, each text and attribute value unescaped once; only a reply
+  // that carries its message escaped as text (a Body with text and no
+  // element, or no element at all) is unescaped as a whole first and then
+  // read. A reply that is not XML, or has no Body, or a Body without an
+  // element, is not recognised; so is a reply that the reader read only in
+  // part or otherwise than it was written, that holds markup the reader
+  // cannot take whole (a CDATA section, a document type declaration, a
+  // processing instruction), or whose envelope holds more than one Body
+  // (FOnleesbaar says why), and nothing of it is taken. Namespace prefixes
+  // other than the envelope's own are ignored.
   TVerwerkingsResultaat LeesAntwoord(std::string_view antwoord);
 
   // Always a fault. When the error text holds a SOAP fault (an Envelope with

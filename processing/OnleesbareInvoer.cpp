@@ -71,7 +71,23 @@ std::string ZoekLeesfout(const TVoskParser& parser) {
   return {};
 }
 
-std::string ZoekOngeldigeUtf8(const TUtf8Keuze& keuze) {
+std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen) {
+  if (parser.Status() != TVoskParser::StatusFailed) {
+    std::string reden = ZoekOnleesbareOpmaak(gelezen);
+    if (!reden.empty()) return reden;
+  }
+  return ZoekLeesfout(parser);
+}
+
+std::string ZoekTekensetFout(const TTekensetKeuze& keuze) {
+  if (keuze.Onbekend) {
+    // The name as it came, without what would break the log line.
+    std::string naam = keuze.Tekenset.substr(0, 64);
+    for (char& c : naam) {
+      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    }
+    return "het bericht is in een onbekende tekenset \"" + naam + "\" (volgens " + std::string(keuze.Grond) + ")";
+  }
   if (!keuze.Utf8 || keuze.Ongeldig == std::string_view::npos) return {};
   return OpPositie("een byte die geen UTF-8 is", keuze.Ongeldig) + " (UTF-8 volgens " + std::string(keuze.Grond) + ")";
 }

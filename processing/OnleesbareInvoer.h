@@ -10,7 +10,7 @@
 #include <string_view>
 
 class TVoskParser;
-struct TUtf8Keuze;
+struct TTekensetKeuze;
 
 // Why the text cannot be read at all (it holds a zero byte); empty when it
 // can.
@@ -30,7 +30,15 @@ std::string ZoekOnleesbareOpmaak(std::string_view tekst);
 // was read whole and as written.
 std::string ZoekLeesfout(const TVoskParser& parser);
 
-// Why a text that is to be read as UTF-8 is not: the first byte that is no
-// part of a valid UTF-8 sequence, and what made it UTF-8; empty when it is
-// valid or not read as UTF-8.
-std::string ZoekOngeldigeUtf8(const TUtf8Keuze& keuze);
+// The same for a message that must be read whole (a notification of the
+// case system, or its reply to a message of this system): also the markup
+// that the reader cannot take whole (ZoekOnleesbareOpmaak), looked for in
+// gelezen, the text as the parser got it, after a failed load and before
+// what was read otherwise.
+std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen);
+
+// Why a text cannot be read in the encoding chosen for it: the first byte
+// of a text to be read as UTF-8 that is no part of a valid UTF-8 sequence,
+// or an encoding that the converter does not know; with what named it.
+// Empty when it can.
+std::string ZoekTekensetFout(const TTekensetKeuze& keuze);

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -13,34 +14,53 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // One conversion with iconv; onFout handles the input at a byte that iconv
 // refuses: it appends a replacement and gives the number of input bytes it
-// stands for.
+// stands for. The output grows as it needs; maxFactor is the first guess of
+// output bytes per input byte.
 template <class OnFout>
 std::string Converteer(const char* naar, const char* van, std::string_view text, std::size_t maxFactor,
                        OnFout onFout) {
   iconv_t cd = iconv_open(naar, van);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no conversion from ") + van + " to " + naar);
-  std::string out(text.size() * maxFactor, '\0');
+  std::string out(text.size() * maxFactor + 16, '\0');
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
-  char* uit = out.data();
-  std::size_t uitLeft = out.size();
-  while (inLeft > 0) {
-    if (iconv(cd, &in, &inLeft, &uit, &uitLeft) != static_cast<std::size_t>(-1)) break;
+  std::size_t gevuld = 0;
+  const auto ruimte = [&](std::size_t nodig) {
+    if (out.size() - gevuld < nodig) out.resize(std::max(out.size() * 2, gevuld + nodig));
+  };
+  bool klaar = false;
+  while (!klaar) {
+    char* uit = out.data() + gevuld;
+    std::size_t uitLeft = out.size() - gevuld;
+    // The last call, with no input left, writes what a stateful encoding
+    // still holds back.
+    const bool afsluiten = inLeft == 0;
+    const std::size_t r =
+        afsluiten ? iconv(cd, nullptr, nullptr, &uit, &uitLeft) : iconv(cd, &in, &inLeft, &uit, &uitLeft);
+    gevuld = out.size() - uitLeft;
+    if (r != static_cast<std::size_t>(-1)) {
+      klaar = afsluiten;
+      continue;
+    }
+    if (errno == E2BIG) {
+      ruimte(out.size());
+      continue;
+    }
+    if (afsluiten) break;  // nothing held back that can be written
     if (errno != EILSEQ && errno != EINVAL) {
       iconv_close(cd);
       throw std::runtime_error("character conversion failed");
     }
     std::string vervanging;
     const std::size_t gebruikt = onFout(std::string_view(in, inLeft), vervanging);
-    for (const char c : vervanging) {
-      *uit++ = c;
-      --uitLeft;
-    }
+    ruimte(vervanging.size());
+    out.replace(gevuld, vervanging.size(), vervanging);
+    gevuld += vervanging.size();
     in += gebruikt;
     inLeft -= gebruikt;
   }
   iconv_close(cd);
-  out.resize(out.size() - uitLeft);
+  out.resize(gevuld);
   return out;
 }
 
@@ -105,6 +125,52 @@ TUtf8Toets ToetsUtf8(std::string_view text) {
   return toets;
 }
 
+// The names of the single-byte sets that the system reads as its own text
+// as they stand: Windows-1252 itself, and the sets whose characters it
+// holds at the same bytes.
+bool IsEigenTekenset(std::string_view naam) {
+  static constexpr std::string_view kEigen[] = {
+      "",                                                                       // none named
+      "WINDOWS-1252", "CP1252", "X-CP1252", "MS-ANSI",                          // Windows-1252
+      "ISO-8859-1", "ISO8859-1", "ISO_8859-1", "ISO_8859-1:1987", "ISO-IR-100",  // Latin-1
+      "LATIN1", "LATIN-1", "L1", "IBM819", "CP819", "CSISOLATIN1",
+      "US-ASCII", "ASCII", "ISO646-US", "ANSI_X3.4-1968", "CP367", "IBM367", "CSASCII"};  // ASCII
+  for (const std::string_view eigen : kEigen) {
+    if (AnsiSameText(naam, eigen)) return true;
+  }
+  return false;
+}
+
+// Sets of two or four bytes a character.
+bool IsBreedTekenset(std::string_view naam) {
+  for (const std::string_view begin : {"UTF-16", "UTF16", "UTF-32", "UTF32", "UCS-2", "UCS2", "UCS-4", "UCS4"}) {
+    if (AnsiStartsText(begin, naam)) return true;
+  }
+  return AnsiSameText(naam, "UNICODE");
+}
+
+// A name as character sets are named: letters, digits and . _ : + ( ) -,
+// at most 64 of them. Anything else (such as "//" and a suffix that
+// changes how the converter works) names no set.
+bool IsVeiligeNaam(std::string_view naam) {
+  if (naam.empty() || naam.size() > 64) return false;
+  for (const char c : naam) {
+    const bool toegestaan = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            std::string_view("._:+()-").find(c) != std::string_view::npos;
+    if (!toegestaan) return false;
+  }
+  return true;
+}
+
+// The converter knows the set.
+bool KentTekenset(const std::string& naam) {
+  if (!IsVeiligeNaam(naam)) return false;
+  iconv_t cd = iconv_open("UTF-8", naam.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
 }  // namespace
 
 bool IsUtf8Naam(std::string_view charset) { return AnsiSameText(charset, "UTF-8") || AnsiSameText(charset, "UTF8"); }
@@ -151,27 +217,57 @@ std::string ContentTypeCharset(std::string_view contentType) {
   return {};
 }
 
-TUtf8Keuze LeesAlsUtf8(std::string_view text, std::string_view contentType) {
-  TUtf8Keuze keuze;
-  if (const std::optional<std::string> encoding = XmlDeclaratieEncoding(text)) {
-    keuze = {IsUtf8Naam(*encoding), "de XML-declaratie"};
-  } else if (const std::string charset = ContentTypeCharset(contentType); !charset.empty()) {
-    keuze = {IsUtf8Naam(charset), "de Content-Type"};
+TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType) {
+  TTekensetKeuze keuze;
+  std::string naam;
+  std::optional<std::string> encoding = XmlDeclaratieEncoding(text);
+  // A declaration that reads as ASCII cannot stand in a text of two or four
+  // bytes a character: what it names is not the text's encoding.
+  if (encoding && IsBreedTekenset(*encoding)) encoding.reset();
+  if (encoding) {
+    naam = *encoding;
+    keuze.Grond = "de XML-declaratie";
+  } else if (std::string charset = ContentTypeCharset(contentType); !charset.empty()) {
+    naam = std::move(charset);
+    keuze.Grond = "de Content-Type";
   } else if (text.substr(0, kBom.size()) == kBom) {
-    keuze = {true, "de byte-order mark"};
+    naam = "UTF-8";
+    keuze.Grond = "de byte-order mark";
   } else {
     // XML's default, when the bytes allow it.
     const TUtf8Toets toets = ToetsUtf8(text);
-    keuze = {toets.Ongeldig == std::string_view::npos, "de standaard van XML"};
+    keuze.Utf8 = toets.Ongeldig == std::string_view::npos;
+    keuze.Grond = "de standaard van XML";
     keuze.Ascii = toets.Ascii;
     return keuze;
   }
-  if (keuze.Utf8) {
+  if (IsUtf8Naam(naam)) {
+    keuze.Utf8 = true;
     const TUtf8Toets toets = ToetsUtf8(text);
     keuze.Ongeldig = toets.Ongeldig;
     keuze.Ascii = toets.Ascii;
+  } else if (!IsEigenTekenset(naam)) {
+    keuze.Onbekend = !KentTekenset(naam);
+    keuze.Tekenset = std::move(naam);
   }
   return keuze;
+}
+
+std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze) {
+  if (!keuze.Converteren()) return std::string(text);
+  return keuze.Utf8 ? Utf8NaarWindows1252(text) : TekensetNaarWindows1252(text, keuze.Tekenset);
+}
+
+std::string TekensetNaarWindows1252(std::string_view text, const std::string& tekenset) {
+  if (!IsVeiligeNaam(tekenset)) throw std::runtime_error("unknown character set " + tekenset);
+  // Through UTF-8, which holds every character, so that what Windows-1252
+  // lacks becomes "?" as in a message read as UTF-8.
+  const std::string utf8 =
+      Converteer("UTF-8", tekenset.c_str(), text, 4, [](std::string_view, std::string& vervanging) {
+        vervanging = "?";
+        return std::size_t{1};
+      });
+  return Utf8NaarWindows1252(utf8);
 }
 
 std::string Utf8NaarWindows1252(std::string_view text) {

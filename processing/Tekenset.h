@@ -1,7 +1,7 @@
 // The character sets of messages. Texts inside the system are Windows-1252;
-// a request whose XML declaration names UTF-8 is converted to Windows-1252
-// before it is processed, and a message or answer whose header names UTF-8
-// is converted to UTF-8 as the last step before it leaves.
+// a request or reply in UTF-8 or another named encoding is converted to
+// Windows-1252 before it is read, and a message or answer whose header names
+// UTF-8 is converted to UTF-8 as the last step before it leaves.
 #pragma once
 
 #include <optional>
@@ -24,21 +24,42 @@ bool HeeftUtf8Declaratie(std::string_view text);
 // charset=UTF-8"), without quotes; empty when it has none.
 std::string ContentTypeCharset(std::string_view contentType);
 
-// Whether a request is read as UTF-8, and what says so. The encoding its XML
-// declaration names decides; when it names none or there is no declaration,
-// the charset of its Content-Type; without one, a UTF-8 byte order mark, and
-// then XML's own default, UTF-8, when its bytes are valid UTF-8. Otherwise it
-// is read as the system's own single-byte text. A text read as UTF-8 is
-// checked once: where its first byte stands that is no part of a valid UTF-8
+// How a message text is read. The encoding its XML declaration names
+// decides; when it names none or there is no declaration, the charset of its
+// Content-Type; without one, a UTF-8 byte order mark, and then XML's own
+// default, UTF-8, when its bytes are valid UTF-8. Otherwise it is read as the
+// system's own single-byte text. An encoding named that is not UTF-8 is read
+// as that encoding (converted to the system's own text), except the
+// single-byte ones that are read as the system's own as they stand
+// (Windows-1252, ISO-8859-1, US-ASCII). A text read as UTF-8 is checked
+// once: where its first byte stands that is no part of a valid UTF-8
 // sequence (overlong forms and surrogates are invalid), and whether it holds
 // ASCII alone.
-struct TUtf8Keuze {
+struct TTekensetKeuze {
   bool Utf8 = false;
   std::string_view Grond;  // "de XML-declaratie", "de Content-Type", ...
   std::size_t Ongeldig = std::string_view::npos;  // when Utf8: npos when valid
   bool Ascii = false;                              // when Utf8: no byte from 80 hex
+  // Another encoding named, to be converted; empty when there is none.
+  std::string Tekenset;
+  // The converter does not know that encoding: the text is read as the
+  // system's own.
+  bool Onbekend = false;
+
+  // The text must be converted before it is read.
+  bool Converteren() const { return (Utf8 && !Ascii) || (!Tekenset.empty() && !Onbekend); }
 };
-TUtf8Keuze LeesAlsUtf8(std::string_view text, std::string_view contentType);
+TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType);
+
+// The text as the system reads it: converted to Windows-1252 as the choice
+// says, else as it stands.
+std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze);
+
+// A text in the named encoding to Windows-1252, as UTF-8 is converted: a
+// character that Windows-1252 lacks, and a byte that is no character of
+// that encoding, become "?". Raises std::runtime_error when the converter
+// does not know the encoding.
+std::string TekensetNaarWindows1252(std::string_view text, const std::string& tekenset);
 
 // UTF-8 to Windows-1252. A leading byte order mark is dropped; a character
 // that Windows-1252 lacks, and a byte that is no part of a valid UTF-8

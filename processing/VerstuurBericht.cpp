@@ -6,15 +6,17 @@
 
 void VerstuurBericht(const std::string& url, const std::string& soapAction, const std::string& body, bool useProxy,
                      bool useClientCertificate, std::string& error, TClientDataSet* dataset,
-                     const std::string& charset, std::string& answer) {
+                     const std::string& charset, std::string& answer, std::string* answerContentType) {
   answer.clear();
   error.clear();
+  if (answerContentType != nullptr) answerContentType->clear();
   try {
     TObjWebserviceVOSK client;
     client.Instellen(url, soapAction, charset, "text/xml");
     client.ZetClientCertificaat(useClientCertificate);
     answer = client.Verstuur(body, useProxy, dataset);
     error = client.LaatsteFout();
+    if (answerContentType != nullptr) *answerContentType = client.AntwoordContentType();
   } catch (const std::exception& e) {
     // The client reports its own failures as error texts; anything else that
     // escapes it is reported the same way.

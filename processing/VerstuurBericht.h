@@ -9,10 +9,12 @@ class TClientDataSet;
 // without an Accept header, with or without the proxy and the client
 // certificate. Dataset is the caller's work dataset (the data module's
 // TblTbWorker), through which the client reads its proxy rows. Never
-// raises: Answer is the answer text, Error the client's error text (empty
-// after a success; for an HTTP error status the body the server sent). An
-// empty Answer with an empty Error means the case system gave nothing back.
+// raises: Answer is the answer text as received, Error the client's error
+// text (empty after a success; for an HTTP error status the body the server
+// sent). An empty Answer with an empty Error means the case system gave
+// nothing back. AnswerContentType, when given, gets the Content-Type header
+// that came with the answer or the error body (empty when none came).
 void VerstuurBericht(const std::string& url, const std::string& soapAction, const std::string& body, bool useProxy,
                      bool useClientCertificate, std::string& error, TClientDataSet* dataset,
-                     const std::string& charset, std::string& answer);
+                     const std::string& charset, std::string& answer, std::string* answerContentType = nullptr);
 

@@ -182,6 +182,7 @@ std::string TObjLumoNaarZaakSysteem::GeefSoapAction(const std::string& item) {
 std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const std::string& soapAction,
                                               const std::string& adres) {
   std::string antwoord;
+  FAntwoordContentType.clear();
   if (adres.empty()) return antwoord;
   const bool proxy = AnsiSameText(FDataModule->LeesInitialisatie(FSectie, "Proxy", "L").AlsTekst(), "T");
   const bool certificaat = FDataModule->LeesInitialisatie(FSectie, "Https", "N2").AlsGeheel() == 2;
@@ -189,7 +190,8 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
     return Trim(LeesBerichtBestand(FDataModule->GeefMapSaveBericht(), std::string(AntwoordBerichtBestand)));
   }
   std::string fout;
-  VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord);
+  VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord,
+                  &FAntwoordContentType);
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
     BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
@@ -197,9 +199,9 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
       BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), fout, map);
     }
   }
-  // A fault text declared UTF-8 is read as the system's own single-byte
-  // text, like the reply itself; the message file above keeps its bytes.
-  FTransportFout = HeeftUtf8Declaratie(fout) ? Utf8NaarWindows1252(fout) : fout;
+  // A fault text is read in the system's own single-byte text as the reply
+  // itself is; the message file above keeps its bytes.
+  FTransportFout = NaarEigenTekenset(fout, KiesTekenset(fout, FAntwoordContentType));
   return antwoord;
 }
 
@@ -210,10 +212,11 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
     if (FTransportFout.empty()) return vrGeenAntwoord;
     return lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
   }
-  // A reply in UTF-8 is read as the system's own single-byte text, like a
-  // request.
+  // A reply is read in the system's own single-byte text, its encoding
+  // found as a request's (one the converter does not know reads as
+  // Windows-1252).
   const TVerwerkingsResultaat resultaat =
-      lezer.LeesAntwoord(HeeftUtf8Declaratie(antwoord) ? Utf8NaarWindows1252(antwoord) : antwoord);
+      lezer.LeesAntwoord(NaarEigenTekenset(antwoord, KiesTekenset(antwoord, FAntwoordContentType)));
   if (!lezer.FOnleesbaar.empty()) {
     const TLogSink& log = FDataModule->LogSink();
     if (log) log(4, kBron, "Antwoord van het zaaksysteem niet gelezen: " + lezer.FOnleesbaar);

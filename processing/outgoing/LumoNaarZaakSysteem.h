@@ -124,6 +124,7 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   std::string FDmsZaakcode;
   std::string FIntZaakcode;
   std::string FTransportFout;
+  std::string FAntwoordContentType;  // of the last post's answer or error body
   std::string FSectie;
   std::string FFoutcode;
   std::string FFoutomschrijving;

@@ -161,8 +161,9 @@ TEST_P(PeerTest, PostsAndReportsAsThePeerAnswers) {
 }
 
 const TGeval kGevallen[] = {
-    {"Ok200DecodesEntities", TPeerSoort::Http, ScriptAntwoord(200, "<a>x &lt;y&gt; &quot;z&quot; &amp;amp;<br/>"), false, {},
-     "<a>x <y> \"z\" &amp;\r\n", "", 1, ""},
+    // The reader of the reply unescapes it, once.
+    {"Ok200GivesTheBodyAsReceived", TPeerSoort::Http, ScriptAntwoord(200, "<a>x &lt;y&gt; &quot;z&quot; &amp;amp;<br/>"),
+     false, {}, "<a>x &lt;y&gt; &quot;z&quot; &amp;amp;<br/>", "", 1, ""},
     {"Status500GivesTheFaultBodyAsWritten", TPeerSoort::Http, ScriptAntwoord(500, kFault), false, {}, "", kFault, 1, ""},
     {"Status500EmptyGivesNothing", TPeerSoort::Http, ScriptAntwoord(500, ""), false, {}, "", "", 1, ""},
     {"RedirectIsNotFollowed", TPeerSoort::Http, ScriptAntwoord(302, "moved", {"Location: /elders"}), false, {}, "", "moved",

@@ -307,15 +307,32 @@ TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
   const std::string utf8 = "Caf\xC3\xA9 dakkapel";
   const std::string latin1 = "Caf\xE9 dakkapel";
   const std::string opgeslagen = "Caf\xE9 dakkapel|Berg|";
+  const std::string geenUtf8 = "het bericht bevat een byte die geen UTF-8 is op positie ";
   const TGeval gevallen[] = {
       {"Utf8ZonderDeclaratie", vergunning("31", "", utf8), "", opgeslagen, "text/xml; charset=UTF-8"},
       {"Utf8MetDeclaratieZonderEncoding", vergunning("32", "<?xml version=\"1.0\"?>\n", utf8), "", opgeslagen},
       {"Utf8MetByteOrderMark", vergunning("33", "\xEF\xBB\xBF", utf8), "", opgeslagen, "text/xml"},
-      {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1),
-       "het bericht bevat een byte die geen UTF-8 is op positie ", "", "text/xml; charset=UTF-8"},
+      {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1), geenUtf8, "",
+       "text/xml; charset=UTF-8"},
       // The declaration goes before the Content-Type.
       {"Iso88591Gedeclareerd", vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", latin1), "",
        opgeslagen, "text/xml; charset=UTF-8"},
+      // Another named encoding is read as that encoding.
+      {"Iso885915Gedeclareerd",
+       vergunning("36", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n", "\xA4 \xBCuvre"), "",
+       "\x80 \x8Cuvre|Berg|"},
+      {"OnbekendeCharset", vergunning("37", "", latin1), "het bericht is in een onbekende tekenset \"X-ONBEKEND\"", "",
+       "text/xml; charset=X-ONBEKEND"},
+      // What UTF-8 is: a byte-order mark or a quoted charset says so for
+      // bytes that are not, and overlong forms, surrogates and codes past
+      // U+10FFFF are no UTF-8.
+      {"ByteOrderMarkMaarLatin1", vergunning("38", "\xEF\xBB\xBF", latin1), geenUtf8, "", "text/xml"},
+      {"CharsetTussenAanhalingstekensMaarLatin1", vergunning("39", "", latin1), geenUtf8, "",
+       "text/xml; charset=\"UTF-8\""},
+      {"OverlangeVormVanDrieBytes", vergunning("40", declaratie + "\n", "Caf\xE0\x80\xA9"), geenUtf8},
+      {"OverlangeVormVanTweeBytes", vergunning("41", declaratie + "\n", "Caf\xC1\xA9"), geenUtf8},
+      {"Surrogaat", vergunning("42", declaratie + "\n", "Caf\xED\xA0\x80"), geenUtf8},
+      {"VoorbijU10FFFF", vergunning("43", declaratie + "\n", "Caf\xF4\x90\x80\x80"), geenUtf8},
   };
   for (const TGeval& g : gevallen) Controleer(g);
 }

@@ -25,7 +25,7 @@ struct TPostGeval {
 
 TEST(VerstuurBerichtTest, AnswerAndErrorByPeerBehaviour) {
   const TPostGeval gevallen[] = {
-      {"Ok", ScriptAntwoord(200, "<a>&lt;b&gt;</a>"), "<a><b></a>", ""},
+      {"Ok", ScriptAntwoord(200, "<a>&lt;b&gt;</a>"), "<a>&lt;b&gt;</a>", ""},
       {"Leeg", ScriptAntwoord(204, ""), "", ""},
       {"SoapFout", ScriptAntwoord(500, "<Fault>x &lt;</Fault>"), "", "<Fault>x &lt;</Fault>"},
       {"NiemandLuistert", std::nullopt, "", std::nullopt},

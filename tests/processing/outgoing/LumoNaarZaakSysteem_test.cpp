@@ -14,6 +14,7 @@
 #include "ComposerFixture.h"
 #include "KoppelingWebservice.h"
 #include "LumoSupport.h"
+#include "ZvXMLParser.h"
 
 using namespace composer_test;
 using namespace lumo_test;
@@ -136,8 +137,15 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     std::string Antwoordcode;
     std::string Foutdeel;                // part of the answer
     std::pair<std::string, std::string> Rij;  // codes of case 101 afterwards
+    std::string NietGelezen = {};             // the start of the reason why the reply was not taken as read
   };
   const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
+  const std::string lk02 = "zakLk02 /lk02 \"urn:zakLk02\"";
+  const std::string bv02 = Antwoord("Bv02Bericht", "Bv02", "<StUF:melding>ZK-0020 &amp; co</StUF:melding>");
+  const std::string bv02Bericht = bv02.substr(bv02.find("<StUF:Bv02Bericht>"),
+                                              bv02.find("</soapenv:Body>") - bv02.find("<StUF:Bv02Bericht>"));
+  const std::string zonderDeclaratie = Bv02("Z-Caf\xC3\xA9-\xC3\x9F-\xE2\x82\xAC-1");
+  const std::string niet = "het bericht bevat ";
   const std::vector<TGeval> gevallen = {
       {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
@@ -157,15 +165,58 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       {"empty 200", false, "3.1.6", false, ScriptAntwoord(200, ""), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", geenConnectie,
        {"-", "-"}},
       {"garbage", false, "3.1.6", false, ScriptAntwoord(200, "<html>kapot"), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "",
-       {"-", "-"}},
+       {"-", "-"}, "het bericht is afgebroken"},
       // A reply that ends inside its melding would carry a case code cut short.
       {"Bv02 cut inside its melding", false, "3.1.6", false,
        ScriptAntwoord(200, Bv02("Z-2026-0012").substr(0, Bv02("Z-2026-0012").find("Z-2026-0") + 8)), {},
-       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}},
+       {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}, "het bericht is afgebroken"},
       {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
       {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
+      // A reply is read as it came: an escaped "<" or quote stays a character.
+      {"Bv02 with a second melding holding an escaped <", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02",
+                                    "<StUF:melding>ZK-0010</StUF:melding>"
+                                    "<StUF:melding>Let op: bouwhoogte &lt; 3 m</StUF:melding>")),
+       {}, {lk02}, "Bv02", "", {"ZK-0010", "-"}},
+      {"Bv02 with an escaped quote in an attribute", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02",
+                                    "<StUF:melding StUF:omschrijving=\"5&quot; scherm\">ZK-0011</StUF:melding>")),
+       {}, {lk02}, "Bv02", "", {"ZK-0011", "-"}},
+      {"Bv02 with an escaped reference in its melding", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("ZK &amp;#60; 12")), {}, {lk02}, "Bv02", "", {"ZK &#60; 12", "-"}},
+      // The message escaped as the Body's text, or the whole reply escaped:
+      // unescaped once, then read.
+      {"Bv02 escaped in the Body", false, "3.1.6", false, ScriptAntwoord(200, Envelop(EncodeXMLText(bv02Bericht))), {},
+       {lk02}, "Bv02", "", {"ZK-0020 & co", "-"}},
+      {"Bv02 escaped whole", false, "3.1.6", false, ScriptAntwoord(200, EncodeXMLText(bv02)), {}, {lk02}, "Bv02", "",
+       {"ZK-0020 & co", "-"}},
+      {"UTF-8 without a declaration, with its charset", false, "3.1.6", false,
+       ScriptAntwoord(200, zonderDeclaratie.substr(zonderDeclaratie.find("<soapenv:Envelope")),
+                      {"Content-Type: text/xml; charset=UTF-8"}),
+       {}, {lk02}, "Bv02", "", {"Z-Caf\xE9-\xDF-\x80-1", "-"}},
+      // Not taken as read: nothing is written back.
+      {"Bv02 with a CDATA section", false, "3.1.6", false, ScriptAntwoord(200, Bv02("<![CDATA[<b/>Z-2026-000520]]>")),
+       {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "een CDATA-sectie"},
+      {"Bv02 behind a second Body", false, "3.1.6", false,
+       ScriptAntwoord(200, Envelop("<StUF:Bv02Bericht><StUF:stuurgegevens><StUF:berichtcode>Bv02</StUF:berichtcode>"
+                                   "</StUF:stuurgegevens><StUF:melding>EVIL-1</StUF:melding></StUF:Bv02Bericht>"
+                                   "</soapenv:Body><soapenv:Body>" +
+                                   bv02Bericht)),
+       {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "meer dan een element soapenv:Body"},
+      {"Bv02 with a misspelt end tag", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<StUF:melding>ZK-0013</StUF:meldingX>")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, niet + "een eindtag </meldingX>"},
+      {"Bv02 with a comment holding >", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<!-- a > b --><StUF:melding>ZK-0014</StUF:melding>")), {},
+       {lk02}, "Fo02", "", {"-", "-"}, niet + "een commentaar"},
+      {"Bv02 with a quoted >", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<StUF:melding StUF:x=\"a>b\">ZK-0015</StUF:melding>")),
+       {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "een tag met ongepaarde aanhalingstekens"},
+      {"Bv02 with an element after the envelope", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("ZK-0016") + "<StUF:melding>EVIL-2</StUF:melding>"), {}, {lk02}, "Fo02", "",
+       {"-", "-"}, niet + "meer na het einde van het element soapenv:Envelope"},
       {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},
@@ -190,6 +241,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
     Database().Sql("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 101");
 
+    const std::size_t mark = TTestLog::Get().Markeer();
     const std::string antwoord = Verwerk(Document("A", "W", "101"));
 
     std::vector<std::string> posts;
@@ -204,6 +256,15 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       EXPECT_NE(antwoord.find(g.Foutdeel), std::string::npos) << antwoord;
     }
     EXPECT_EQ(Codes("tbomgvergunning", 101), g.Rij);
+    const std::string nietGelezen = "TObjLumoNaarZaakSysteem - Antwoord van het zaaksysteem niet gelezen: ";
+    std::vector<std::string> redenen;
+    for (const std::string& regel : TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem")) {
+      if (regel.rfind(nietGelezen, 0) == 0) redenen.push_back(regel.substr(nietGelezen.size()));
+    }
+    EXPECT_EQ(redenen.size(), g.NietGelezen.empty() ? 0u : 1u) << ::testing::PrintToString(redenen);
+    if (!redenen.empty() && !g.NietGelezen.empty()) {
+      EXPECT_EQ(redenen[0].rfind(g.NietGelezen, 0), 0u) << redenen[0];
+    }
     if (g.Methode1 && !hoofd.Ontvangen().empty()) {
       // The zakLk01 carries the generated identification and the indicator.
       const std::string body = hoofd.Ontvangen().front().Body;

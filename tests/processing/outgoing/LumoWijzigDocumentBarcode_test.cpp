@@ -10,11 +10,13 @@ using namespace lumo_test;
 
 namespace {
 
-std::string La01(const std::string& identificatie) {
+// The answer to the long case code question; extra follows the
+// identificatie in the object.
+std::string La01(const std::string& identificatie, const std::string& extra = {}) {
   return Antwoord("zakLa01", "La01",
                   "<ZKN:antwoord><ZKN:object StUF:entiteittype=\"ZAK\">" +
                       (identificatie.empty() ? "" : "<ZKN:identificatie>" + identificatie + "</ZKN:identificatie>") +
-                      "</ZKN:object></ZKN:antwoord>");
+                      extra + "</ZKN:object></ZKN:antwoord>");
 }
 std::string Fo02() { return Antwoord("Fo02Bericht", "Fo02", "<StUF:melding>geweigerd</StUF:melding>"); }
 
@@ -139,6 +141,20 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        {"zakLv01 /vraag \"urn:zakLv01\"", "genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"",
         "edcLk02 /edc02 \"urn:edcLk02\""},
        "Bv02", 801, "- GEN-D-2 - T"},
+      // Replies are read as they came: an escaped "<" in a text stays a character.
+      {"D, Methode 1, La01 with an escaped < after its identificatie",
+       Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
+       DocumentDu02("GEN-D-8"), La01("LANG-1401", "<ZKN:omschrijving>Dakkapel &lt; 2 m</ZKN:omschrijving>"),
+       {"zakLv01 /vraag \"urn:zakLv01\"", "genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"",
+        "edcLk02 /edc02 \"urn:edcLk02\""},
+       "Bv02", 801, "- GEN-D-8 - T"},
+      {"D, Methode 1, Du02 with an escaped <...> in the document's omschrijving",
+       Document("D", "W", "801", extra + "<intzaakcode>INT-W-1401</intzaakcode>"), true, false, "3.1.6", Bv02(""),
+       Antwoord("genereerDocumentIdentificatie_Du02", "Du02",
+                "<ZKN:document StUF:entiteittype=\"EDC\"><ZKN:identificatie>GEN-D-9</ZKN:identificatie>"
+                "<ZKN:omschrijving>Brief &lt;concept&gt;</ZKN:omschrijving></ZKN:document>"),
+       "", {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801,
+       "- GEN-D-9 - T"},
       {"D, Methode 1, La01 cut inside the long case code: no document for a case cut short",
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
        DocumentDu02("GEN-D-7"), La01("LANG-1401").substr(0, La01("LANG-1401").find("LANG-14") + 7),
