@@ -169,8 +169,8 @@ const TGeval kGevallen[] = {
      1, ""},
     {"NoContent204", TPeerSoort::Http, ScriptAntwoord(204, ""), false, {}, "", "", 1, ""},
     {"Empty200", TPeerSoort::Http, ScriptAntwoord(200, ""), false, {}, "", "", 1, ""},
-    {"OversizedReplyIsRefused", TPeerSoort::Http, ScriptGroot(100u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
-     "groter dan 33554432 bytes"},
+    {"OversizedReplyIsRefused", TPeerSoort::Http, ScriptGroot(8u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
+     "groter dan 1048576 bytes"},
     {"OversizedReplyUnderASmallCap", TPeerSoort::Http, ScriptAntwoord(500, std::string(5000, 'f')), false,
      [](TObjWebserviceVOSK& c, TExeMap&, const std::string&) {
        TLinkLimieten l;

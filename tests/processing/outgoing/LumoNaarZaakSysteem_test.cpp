@@ -164,7 +164,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}},
       {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
-      {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+      {"1 MB of garbage", false, "3.1.6", false, ScriptGroot(1'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
       {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
