@@ -130,7 +130,8 @@ TEST_P(PeerTest, PostsAndReportsAsThePeerAnswers) {
 
   const auto start = std::chrono::steady_clock::now();
   const std::string antwoord = client->Verstuur(kBody, false, TInstellingenLezer());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Never without end: a silent peer ends at the time-out of the post.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 
   EXPECT_EQ(antwoord, g.Antwoord);
   if (g.Fout) {

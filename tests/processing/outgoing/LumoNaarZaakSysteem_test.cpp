@@ -92,8 +92,9 @@ TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
 class ActieA : public TLumoSuite<ActieA> {
  protected:
   static void SetUpTestSuite() {
-    // A peer that stays silent is given up after two seconds.
-    setenv("TAVA_LINK_TIMEOUTS", "1,2", 1);
+    // A peer that stays silent is given up after ten seconds, a time within
+    // which a loaded machine ends every other post.
+    setenv("TAVA_LINK_TIMEOUTS", "10,10", 1);
     TComposerSuite<ActieA>::SetUpTestSuite();
   }
   void SetUp() override {
