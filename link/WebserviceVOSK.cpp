@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,17 +41,20 @@ constexpr const char* OnbekendeFout = "Onbekende fout bij het versturen van het 
 // A text that would break out of its header line.
 bool HeeftRegeleinde(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
-// The whole number of seconds in s, 1 to 3600; 0 when it is not one.
-long Seconden(std::string_view s) {
+// The whole number in s, from minimum to maximum; 0 when it is not one.
+std::size_t Getal(std::string_view s, std::size_t minimum, std::size_t maximum) {
   s = TrimView(s);
-  if (s.empty() || s.size() > 4) return 0;
-  long waarde = 0;
+  if (s.empty() || s.size() > std::to_string(maximum).size()) return 0;
+  std::size_t waarde = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return 0;
-    waarde = waarde * 10 + (c - '0');
+    waarde = waarde * 10 + static_cast<std::size_t>(c - '0');
   }
-  return waarde >= 1 && waarde <= 3600 ? waarde : 0;
+  return waarde >= minimum && waarde <= maximum ? waarde : 0;
 }
+
+// The whole number of seconds in s, 1 to 3600; 0 when it is not one.
+long Seconden(std::string_view s) { return static_cast<long>(Getal(s, 1, 3600)); }
 
 }  // namespace
 
@@ -68,8 +72,17 @@ TLinkLimieten ParseLinkLimieten(const char* waarde) {
   return limieten;
 }
 
+std::size_t ParseMaxAntwoordBytes(const char* waarde) {
+  const std::size_t bytes = waarde == nullptr ? 0 : Getal(waarde, 1024, 32u * 1024u * 1024u);
+  return bytes != 0 ? bytes : TLinkLimieten().MaxAntwoordBytes;
+}
+
 const TLinkLimieten& LinkLimieten() {
-  static const TLinkLimieten limieten = ParseLinkLimieten(std::getenv(LinkTimeoutVariable));
+  static const TLinkLimieten limieten = [] {
+    TLinkLimieten gelezen = ParseLinkLimieten(std::getenv(LinkTimeoutVariable));
+    gelezen.MaxAntwoordBytes = ParseMaxAntwoordBytes(std::getenv(LinkMaxAntwoordVariable));
+    return gelezen;
+  }();
   return limieten;
 }
 
@@ -108,6 +121,15 @@ struct TObjWebserviceVOSK::TPost {
     if (lengte > post->Max - std::min(post->Max, post->Antwoord.size())) {
       post->TeGroot = true;
       return 0;
+    }
+    if (post->Antwoord.empty()) {
+      // An answer of known length is taken into room of its size, without
+      // the copies of a growing buffer.
+      curl_off_t verwacht = -1;
+      if (curl_easy_getinfo(post->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &verwacht) == CURLE_OK && verwacht > 0 &&
+          static_cast<std::uint64_t>(verwacht) <= post->Max) {
+        post->Antwoord.reserve(static_cast<std::size_t>(verwacht));
+      }
     }
     post->Antwoord.append(data, lengte);
     return lengte;

@@ -22,7 +22,11 @@ typedef struct ssl_ctx_st SSL_CTX;
 struct TLinkLimieten {
   long VerbindenMs = 30000;   // connecting, TLS handshake included
   long PostMs = 120000;       // the whole post, from connecting to the last byte of the answer
-  std::size_t MaxAntwoordBytes = 32u * 1024u * 1024u;  // the largest answer body taken in
+  // The largest answer body taken in. A reply of the case system (Bv02, Fo02,
+  // Du02, La01) is a few kB; 1 MiB leaves room for a long fault or an error
+  // page, while every module place waiting on a reply at the cap holds no
+  // more than a few hundred MB.
+  std::size_t MaxAntwoordBytes = 1024u * 1024u;
 
   friend bool operator==(const TLinkLimieten&, const TLinkLimieten&) = default;
 };
@@ -32,7 +36,13 @@ struct TLinkLimieten {
 // does not read as two such numbers, the defaults hold (30 and 120 seconds).
 inline constexpr const char* LinkTimeoutVariable = "TAVA_LINK_TIMEOUTS";
 TLinkLimieten ParseLinkLimieten(const char* waarde);
-// The limits of this process: TAVA_LINK_TIMEOUTS as it was at the first call.
+// The host's setting of the largest answer: environment variable
+// TAVA_LINK_MAX_REPLY in bytes (1024 to 33554432). Without it, or when it
+// does not read as such a number, the default holds (1 MiB).
+inline constexpr const char* LinkMaxAntwoordVariable = "TAVA_LINK_MAX_REPLY";
+std::size_t ParseMaxAntwoordBytes(const char* waarde);
+// The limits of this process: TAVA_LINK_TIMEOUTS and TAVA_LINK_MAX_REPLY as
+// they were at the first call.
 const TLinkLimieten& LinkLimieten();
 
 // The files of the client certificate, in the certificate folder.

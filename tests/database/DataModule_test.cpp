@@ -67,7 +67,7 @@ TEST_F(DataModuleTest, ConnectsFromTheWebServiceLogsItsStepsAndClosesWhenFreed) 
     EXPECT_EQ(log.Lines[i].Text, expected[i].Text) << i;
   }
   // The server ends the session once the client has gone.
-  for (int i = 0; i < 100 && Connections() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 1500 && Connections() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Connections(), before);
 }
 

@@ -146,4 +146,17 @@ TEST(ParseLinkLimieten, ReadsSecondsOrKeepsTheDefaults) {
   }
 }
 
+TEST(ParseMaxAntwoordBytes, ReadsBytesOrKeepsTheDefault) {
+  const struct {
+    const char* Waarde;
+    std::size_t Bytes;
+  } gevallen[] = {
+      {nullptr, 1048576}, {"", 1048576},         {"65536", 65536},       {" 4096 ", 4096},       {"1024", 1024},
+      {"1023", 1048576},  {"33554432", 33554432}, {"33554433", 1048576}, {"1e6", 1048576},      {"-5000", 1048576},
+  };
+  for (const auto& g : gevallen) {
+    EXPECT_EQ(ParseMaxAntwoordBytes(g.Waarde), g.Bytes) << (g.Waarde ? g.Waarde : "null");
+  }
+}
+
 }  // namespace

@@ -130,7 +130,8 @@ TEST_P(PeerTest, PostsAndReportsAsThePeerAnswers) {
 
   const auto start = std::chrono::steady_clock::now();
   const std::string antwoord = client->Verstuur(kBody, false, TInstellingenLezer());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Never without end: a silent peer ends at the time-out of the post.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 
   EXPECT_EQ(antwoord, g.Antwoord);
   if (g.Fout) {
@@ -170,8 +171,8 @@ const TGeval kGevallen[] = {
      1, ""},
     {"NoContent204", TPeerSoort::Http, ScriptAntwoord(204, ""), false, {}, "", "", 1, ""},
     {"Empty200", TPeerSoort::Http, ScriptAntwoord(200, ""), false, {}, "", "", 1, ""},
-    {"OversizedReplyIsRefused", TPeerSoort::Http, ScriptGroot(100u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
-     "groter dan 33554432 bytes"},
+    {"OversizedReplyIsRefused", TPeerSoort::Http, ScriptGroot(8u * 1024u * 1024u), false, {}, "", std::nullopt, 1,
+     "groter dan 1048576 bytes"},
     {"OversizedReplyUnderASmallCap", TPeerSoort::Http, ScriptAntwoord(500, std::string(5000, 'f')), false,
      [](TObjWebserviceVOSK& c, TExeMap&, const std::string&) {
        TLinkLimieten l;

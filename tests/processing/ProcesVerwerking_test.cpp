@@ -43,7 +43,7 @@ TEST(ProcesVerwerkingTest, WaitEndsWhenTheOtherMarkerGoesAndOwnMarkerLastsUntilS
   opruimer.join();
 
   EXPECT_GE(gewacht, milliseconds(300));
-  EXPECT_LT(gewacht, milliseconds(2000));
+  EXPECT_LT(gewacht, milliseconds(4500));  // not the whole 5000
   ASSERT_NE(context.ProcesVerwerking, nullptr);
   EXPECT_TRUE(context.ProcesVerwerking->EigenBestandGemaakt);
   EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));

@@ -4,7 +4,10 @@
 # under /var/lib/tava-run. A run folder moved aside keeps its row after a new
 # first start on its old path, which takes a folder of its own. Another user
 # (nobody), who reaches the socket's folder, cannot connect over the socket,
-# neither after the first start nor after a later one; root can.
+# neither after the first start nor after a later one; root can. A first start
+# whose cluster cannot be made leaves no link, so the next start makes it. The
+# cleanup of these tests stops the server of a linked database and removes the
+# folder it links to.
 # Needs root: as another user it is skipped (exit 77).
 set -euo pipefail
 if [ "$(id -u)" -ne 0 ]; then
@@ -53,4 +56,26 @@ expect "rows of the new database" "$(sql "$run" "select count(*) from tbinitiali
 expect "the row of the run folder moved aside" \
   "$(sql "$private/run.keep" "select dvstring from tbinitialisatie where dvsectie = 'Proef'")" "opzij gezet"
 socket_refuses_others "after a later start" "$private/run.keep"
+
+# A first start in the link case whose cluster cannot be made (the server's
+# initdb fails): no link is left, and the next start makes the database.
+fake="$work/initdb-fails"
+mkdir "$fake"
+cat >"$fake/runuser" <<EOF
+#!/bin/sh
+case "\$*" in */initdb\ *) echo "initdb refused by the test" >&2; exit 1 ;; esac
+exec $(command -v runuser) "\$@"
+EOF
+chmod +x "$fake/runuser"
+failing="$private/failing"
+run_folder "$failing"
+started=started
+PATH="$fake:$PATH" "$top/scripts/run-database.sh" "$failing" >/dev/null 2>&1 || started=failed
+expect "a first start whose cluster cannot be made" "$started" failed
+expect "its link" "$(test -L "$failing/database" && echo left || echo none)" none
+"$top/scripts/run-database.sh" "$failing" >/dev/null
+expect "the next start links under $tava_run" "$(readlink -f "$failing/database" | sed 's|/[^/]*$||')" "$tava_run"
+expect "the next start's settings rows" "$(sql "$failing" "select count(*) > 0 from tbinitialisatie")" t
+
+expect_cleanup 0700
 exit "$failed"

@@ -8,6 +8,9 @@
 # run folder was moved. A first start cut off before the demonstration
 # settings were in is made again whole, and what it made is kept; the start
 # script of the cluster refuses a folder that exists and leaves what is in it.
+# A link run/database to a folder of the user's that holds no finished
+# database is refused and left as it is. The cleanup of these tests stops the
+# servers it finds and leaves nothing behind.
 set -euo pipefail
 source "$(dirname "$0")/run-folders.sh"
 
@@ -85,4 +88,29 @@ for taken in "$work/mine" "$work/empty" "$work/link"; do
   fi
 done
 expect "the file in mine" "$(cat "$work/mine/file")" mine
+
+# A link run/database to a folder of the user's that holds no finished
+# database: a cluster of theirs that runs (made without the run command), or
+# nothing. The start stops; the link, the folder and its server stay as they
+# were, and nothing is made beside the link.
+theirs="$work/theirs"
+TAVA_PG_BASE=$theirs "$top/scripts/pg-start.sh" "$work/theirs.env" >/dev/null
+theirs_pid=$(head -n 1 "$theirs/data/postmaster.pid")
+mkdir "$work/nothing"
+for target in "$theirs" "$work/nothing"; do
+  linked="$work/linked-${target##*/}/run"
+  run_folder "$linked"
+  mkdir -p "$linked"
+  ln -s "$target" "$linked/database"
+  listing=$(ls -A "$target" | tr '\n' ' ')
+  started=started
+  "$top/scripts/run-database.sh" "$linked" >/dev/null 2>&1 || started=refused
+  expect "a link to ${target##*/}" "$started" refused
+  expect "where the link to ${target##*/} points" "$(readlink "$linked/database")" "$target"
+  expect "what ${target##*/} holds" "$(ls -A "$target" | tr '\n' ' ')" "$listing"
+  expect "the run folder that links to ${target##*/}" "$(ls -A "$linked" | tr '\n' ' ')" "database "
+done
+expect "the server in theirs" "$(runs "$theirs_pid")" running
+
+expect_cleanup 0755
 exit "$failed"

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <thread>
@@ -39,6 +40,24 @@ std::string ChunkedPost(const std::string& target, const std::string& body) {
   return request + "0\r\n\r\n";
 }
 
+// The settings of the suite's servers, with the body time given: one that a
+// loaded machine meets, or a short one for the tests of the body time.
+TTavaIni SuiteIni(const std::string& dir, int bodyTimeout) {
+  TTavaIni ini;
+  ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap),
+                "BodyTimeout=" + std::to_string(bodyTimeout)};
+  ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
+  TWebService zaak;
+  zaak.Omschrijving = "Proef";
+  zaak.Dll = "Lm_RoreZUR_VSK.so";
+  ini.Diensten.emplace_back("Zaak", zaak);
+  return ini;
+}
+
+// The folder of a server with a body time of 2 seconds, which loads the
+// suite's modules.
+constexpr const char* ShortBodyTime = "body-time-2s/";
+
 class TavaServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -49,17 +68,21 @@ class TavaServerTest : public ::testing::Test {
       fs::copy_file(FAKE_MODULE, dir + "WebServices/Lm_Proef2.so");
       fs::copy_file(BODY_MODULE, dir + "WebServices/Lm_Body.so");
       fs::remove(dir + "TAVA.INI");
-      TTavaIni ini;
-      ini.Server = {"ListenAddress=127.0.0.1", "Port=0", "MaxBodySize=" + std::to_string(BodyCap), "BodyTimeout=2"};
-      ini.Log = {"Level=4", "Bestand=" + dir + "tava.log"};
-      TWebService zaak;
-      zaak.Omschrijving = "Proef";
-      zaak.Dll = "Lm_RoreZUR_VSK.so";
-      ini.Diensten.emplace_back("Zaak", zaak);
-      ini.Schrijf(dir);
+      SuiteIni(dir, 120).Schrijf(dir);
+      // The server reads its settings in its own folder.
+      const std::string shortDir = dir + ShortBodyTime;
+      fs::create_directory(shortDir);
+      fs::copy_file(dir + "tavaserver", shortDir + "tavaserver");
+      SuiteIni(shortDir, 2).Schrijf(shortDir);
     });
   }
   static void TearDownTestSuite() { server_.Stop(); }
+
+  // A second server on the suite's modules with a body time of 2 seconds.
+  static std::unique_ptr<ServerProcess> ShortBodyTimeServer(std::vector<std::string> flags = {}) {
+    flags.insert(flags.begin(), {"--web-services", server_.Dir() + "WebServices"});
+    return std::make_unique<ServerProcess>(server_.Dir() + ShortBodyTime, flags);
+  }
 
   static HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},
                          const std::vector<std::pair<std::string, std::string>>& headers = {}) {
@@ -151,6 +174,8 @@ TEST_F(TavaServerTest, TheModuleGetsTheWholeBodyAndItsEnd) {
 
 TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
   constexpr int Clients = 40;
+  // The calls in the module hold their places until the release is there.
+  const std::string release = server_.Dir() + "release-32";
   std::atomic<int> answered{0}, refused{0}, other{0};
   std::latch ready(Clients);
   std::vector<std::thread> threads;
@@ -158,7 +183,7 @@ TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
     threads.emplace_back([&] {
       HttpClient client(server_.Port());
       ready.arrive_and_wait();
-      const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "slow:2500");
+      const HttpAnswer answer = client.Send("POST", "/Lm_Proef/x", "hold:" + release);
       if (answer.Status == 200 && answer.Body == "ok") {
         ++answered;
       } else if (answer.Status == 500 &&
@@ -169,6 +194,11 @@ TEST_F(TavaServerTest, AtMost32RequestsInAModule) {
       }
     });
   }
+  // Released once all but those in the module have had their answer.
+  for (int i = 0; i < 12000 && refused + other < Clients - 32; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ofstream(release).close();
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(answered.load(), 32);
   EXPECT_EQ(refused.load(), 8);
@@ -207,8 +237,7 @@ TEST_F(TavaServerTest, BodyOverTheCapGets413BeforeTheModuleSeesIt) {
   EXPECT_EQ(ProefCount(), before + 1);  // only the count itself reached the worker
 }
 
-// The bodies of a second server in the suite's folder (body time 2 s) share
-// this many bytes.
+// The bodies of a second server on the suite's modules share this many bytes.
 constexpr std::size_t MemoryOfBodies = 1000 * 1000;
 
 TEST_F(TavaServerTest, BodyLargerThanTheMemoryOfBodiesGets503AtOnce) {
@@ -261,7 +290,8 @@ TEST_F(TavaServerTest, ABodyWhoseFirstRoomCannotBeHadGets503) {
 }
 
 TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer) {
-  ServerProcess bounded(server_.Dir(), {"--max-body-memory", std::to_string(MemoryOfBodies)});
+  const auto shortBodyTime = ShortBodyTimeServer({"--max-body-memory", std::to_string(MemoryOfBodies)});
+  ServerProcess& bounded = *shortBodyTime;
   // A body that takes most of the memory and keeps it for its module call
   // ("slow:MS", padded), and a body after it that does not fit beside it.
   const std::size_t most = MemoryOfBodies * 6 / 10;
@@ -353,10 +383,15 @@ TEST_F(TavaServerTest, AGrowingBodyGetsItsFreeRoomWhileALargerOneWaits) {
   // A body of unknown length holds its first room, then a body of known
   // length waits for more than is left beside it.
   const std::string grower(200 * 1000, 'g');
-  const std::string chunked = ChunkedPost("/Lm_Proef/x", grower);
-  const std::size_t firstChunk = chunked.find("\r\n", chunked.find("\r\n\r\n") + 4) + 2 + 70000 + 2;
+  std::string chunked = ChunkedPost("/Lm_Proef/x", grower);
+  const std::size_t header = chunked.find("\r\n\r\n") + 2;
+  chunked.insert(header, "Expect: 100-continue\r\n");
+  const std::size_t body = chunked.find("\r\n\r\n") + 4;
+  const std::size_t firstChunk = chunked.find("\r\n", body) + 2 + 70000 + 2;
   HttpClient growing(bounded.Port());
-  growing.SendRaw(chunked.substr(0, firstChunk));
+  growing.SendRaw(chunked.substr(0, body));
+  ASSERT_EQ(growing.Read().Status, 100);  // its first room is taken
+  growing.SendRaw(chunked.substr(body, firstChunk - body));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string large(MemoryOfBodies * 95 / 100, 'l');
   HttpClient waiting(bounded.Port());
@@ -411,16 +446,19 @@ TEST_F(TavaServerTest, MalformedRequestsAreRefusedBeforeTheModule) {
 }
 
 TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
-  const int before = ProefCount();
+  const auto shortBodyTime = ShortBodyTimeServer();
+  const unsigned short port = shortBodyTime->Port();
+  auto count = [&] { return std::stoi(HttpClient(port).Send("POST", "/Lm_Proef/x", "count").Body); };
+  const int before = count();
   // More slow clients than a module has places, each with a part of its body.
   std::vector<std::unique_ptr<HttpClient>> slow;
   for (int i = 0; i < 34; ++i) {
-    slow.push_back(std::make_unique<HttpClient>(server_.Port()));
+    slow.push_back(std::make_unique<HttpClient>(port));
     slow.back()->SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nContent-Length: 2000000\r\n\r\n" +
                          std::string(70000, 's'));
   }
   // Meanwhile every other request is served.
-  EXPECT_EQ(Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
+  EXPECT_EQ(HttpClient(port).Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
   // A byte now and then does not stretch the body's time (2 seconds here).
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
@@ -435,7 +473,7 @@ TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
     EXPECT_EQ(client->Read().Status, 408);
     EXPECT_TRUE(client->ClosedByServer());
   }
-  EXPECT_EQ(ProefCount(), before + 2);  // no slow body reached the worker
+  EXPECT_EQ(count(), before + 2);  // no slow body reached the worker
 }
 
 TEST_F(TavaServerTest, ClientLeavingMidBodyLeavesNothingBehind) {
@@ -507,15 +545,24 @@ TEST_F(TavaServerTest, StopsCleanlyOnSigtermAfterAnsweringWhatRuns) {
   EXPECT_EQ(idle.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Status, 200);
   const std::size_t before = terminatedLines();
 
+  // A call in the module when the signal comes, which ends after it.
+  const std::string release = server_.Dir() + "release-sigterm";
   HttpAnswer slow;
-  std::thread running([&] { slow = HttpClient(second.Port()).Send("POST", "/Lm_Proef/x", "slow:800"); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(second.Stop(SIGTERM, std::chrono::seconds(20)), std::optional<int>(0)) << second.Output();
+  std::thread running([&] { slow = HttpClient(second.Port()).Send("POST", "/Lm_Proef/x", "hold:" + release); });
+  for (int i = 0; i < 12000 && !std::filesystem::exists(release + ".in"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::optional<int> stopped;
+  std::thread stopping([&] { stopped = second.Stop(SIGTERM, std::chrono::seconds(60)); });
+  // The server is stopping once it has closed the idle connection.
+  EXPECT_TRUE(idle.ClosedByServer());
+  std::ofstream(release).close();
+  stopping.join();
   running.join();
+  EXPECT_EQ(stopped, std::optional<int>(0)) << second.Output();
   EXPECT_EQ(slow.Status, 200);
   EXPECT_EQ(slow.Body, "ok");
   EXPECT_FALSE(slow.KeepAlive);
-  EXPECT_TRUE(idle.ClosedByServer());
   EXPECT_EQ(terminatedLines(), before + 1);
   EXPECT_NE(second.Output().find("tavaserver: stopped"), std::string::npos);
 }

@@ -47,7 +47,8 @@ ServerProcess::ServerProcess(const std::string& folder, std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start tavaserver");
   const std::regex listening("listening on http://[^:]+:([0-9]+)/");
-  for (int i = 0; i < 200 && port_ == 0; ++i) {
+  // A loaded machine may take a while to start it.
+  for (int i = 0; i < 1200 && port_ == 0; ++i) {
     std::smatch match;
     const std::string out = ReadFile(output_);
     if (std::regex_search(out, match, listening)) port_ = static_cast<unsigned short>(std::stoi(match[1]));

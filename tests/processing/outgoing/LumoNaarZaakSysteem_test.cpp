@@ -93,8 +93,9 @@ TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
 class ActieA : public TLumoSuite<ActieA> {
  protected:
   static void SetUpTestSuite() {
-    // A peer that stays silent is given up after two seconds.
-    setenv("TAVA_LINK_TIMEOUTS", "1,2", 1);
+    // A peer that stays silent is given up after ten seconds, a time within
+    // which a loaded machine ends every other post.
+    setenv("TAVA_LINK_TIMEOUTS", "10,10", 1);
     TComposerSuite<ActieA>::SetUpTestSuite();
   }
   void SetUp() override {
@@ -172,7 +173,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}, "het bericht is afgebroken"},
       {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
-      {"30 MB of garbage", false, "3.1.6", false, ScriptGroot(30'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
+      {"1 MB of garbage", false, "3.1.6", false, ScriptGroot(1'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
       // A reply is read as it came: an escaped "<" or quote stays a character.
       {"Bv02 with a second melding holding an escaped <", false, "3.1.6", false,
