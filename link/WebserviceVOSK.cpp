@@ -13,6 +13,7 @@
 
 #include "Configuratie.h"
 #include "Crypt.h"
+#include "DbTypes.h"
 #include "ModulePath.h"
 #include "Rtl.h"
 #include "ZvXMLParser.h"
@@ -164,6 +165,7 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
 
 std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy, const TInstellingenLezer& lezer) {
   laatsteFout_.clear();
+  laatsteStatus_ = 0;
   certificaatFout_.clear();
   if (http_ == nullptr) return {};
   std::string antwoord;
@@ -233,11 +235,15 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     }
     long status = 0;
     curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
+    laatsteStatus_ = status;
     if (status >= 200 && status <= 299) {
       antwoord = DecodeXMLEntities(post.Antwoord);
     } else {
       laatsteFout_ = std::move(post.Antwoord);
     }
+  } catch (const EDatabaseError&) {
+    // A settings row that cannot be read fails the request, not the post.
+    throw;
   } catch (const std::exception& e) {
     antwoord.clear();
     laatsteFout_ = e.what();

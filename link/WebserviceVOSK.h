@@ -1,6 +1,6 @@
 // The outbound SOAP client: posts one message text to the case system over
-// HTTP or HTTPS and gives back the answer text or an error text. It never
-// raises and logs nothing.
+// HTTP or HTTPS and gives back the answer text or an error text. It logs
+// nothing and raises only when a proxy row of the settings cannot be read.
 //
 // One client serves one post: create it, Instellen, ZetClientCertificaat,
 // Verstuur, read LaatsteFout, destroy it. Every post uses a connection of its
@@ -78,6 +78,8 @@ class TObjWebserviceVOSK {
 
   // The error text of the last post; empty after a success.
   const std::string& LaatsteFout() const { return laatsteFout_; }
+  // The HTTP status of the last post's reply; 0 when none came.
+  long LaatsteStatus() const { return laatsteStatus_; }
 
   // The proxy of a post with useProxy: from the registry when the
   // PROXYDETECTEREN row says so, otherwise from the PROXYSERVER and
@@ -119,6 +121,7 @@ class TObjWebserviceVOSK {
   std::string url_;
   std::string soapAction_;
   std::string laatsteFout_;
+  long laatsteStatus_ = 0;
   std::string charset_ = "ISO-8859-1";
   std::string contentType_;
   std::string accept_;

@@ -8,11 +8,13 @@ class TClientDataSet;
 // Posts Body to Url with the SOAPAction and the charset, as "text/xml" and
 // without an Accept header, with or without the proxy and the client
 // certificate. Dataset is the caller's work dataset (the data module's
-// TblTbWorker), through which the client reads its proxy rows. Never
-// raises: Answer is the answer text, Error the client's error text (empty
-// after a success; for an HTTP error status the body the server sent). An
-// empty Answer with an empty Error means the case system gave nothing back.
+// TblTbWorker), through which the client reads its proxy rows. Raises only
+// when a proxy row cannot be read: Answer is the answer text, Error the
+// client's error text (empty after a success; for an HTTP error status the
+// body the server sent). An empty Answer with an empty Error means the case
+// system gave nothing back. Status, when given, gets the reply's HTTP status
+// (0 when no reply came).
 void VerstuurBericht(const std::string& url, const std::string& soapAction, const std::string& body, bool useProxy,
                      bool useClientCertificate, std::string& error, TClientDataSet* dataset,
-                     const std::string& charset, std::string& answer);
+                     const std::string& charset, std::string& answer, long* status = nullptr);
 

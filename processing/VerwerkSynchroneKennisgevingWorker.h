@@ -3,6 +3,7 @@
 // handler and composes the one answer of the request.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "BerichtVerwerkers.h"
@@ -14,21 +15,27 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
                                                TBerichtVerwerkers verwerkers = StandaardBerichtVerwerkers());
 
   // The base's set-up, then the module's version recorded under
-  // "Koppeling ZAAK" (nothing after a failed set-up).
+  // "Koppeling ZAAK" (nothing after a failed set-up). An exception is logged
+  // at level 1 with its text and passes to the caller.
   void Initialiseer(const std::string& name) override;
   // The answer to the request, given with the Content-Type it came with
   // (its charset can say how the text is to be read); never empty. A request
   // that cannot be taken as it was read (a zero byte, a text cut off,
   // unreadable or read otherwise than it was written, markup in a
   // notification that the reader cannot take whole, a notification to be
-  // read as UTF-8 that is not) is a fault that stores and sends nothing. An
-  // exception of the settings lookup, the version read or a handler passes
-  // to the caller.
+  // read as UTF-8 that is not) is a fault that stores and sends nothing.
+  // Every fault answer leaves its reason in the log at level 4. An exception
+  // of the settings lookup, the version read or a handler (a read that the
+  // database refused among them) is logged at level 1 with its text and
+  // passes to the caller, whose answer is then the HTTP 500 page.
   std::string Execute(std::string_view requestText, std::string_view contentType = {});
   // The general input check of the trimmed request: not empty, a set-up
   // without error, a database version of at least 3.1.0.
   bool TestInvoerberichtAlgemeen(std::string_view text);
 
  private:
+  std::string VerwerkVerzoek(std::string_view requestText, std::string_view contentType);
+  void LogAfgebroken(const std::exception& fout) const;
+
   TBerichtVerwerkers verwerkers_;
 };

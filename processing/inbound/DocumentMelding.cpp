@@ -15,7 +15,10 @@ constexpr std::size_t kLangeIdentificatie = 40;
 bool TObjZaakSysteemNaarLumo::LeesDocument() {
   LeesStuurgegevens();
   TXMLItem* object = FElement == nullptr ? nullptr : FElement->ItemOfName("object");
-  if (object == nullptr) return false;
+  if (object == nullptr) {
+    FResultaatTekst = "Foute invoer: de edcLk02 heeft geen object";
+    return false;
+  }
   object = GeefTweedeObject(object);
   LeesIdentificatie(object);
   LeesLink(object);
@@ -43,7 +46,15 @@ void TObjZaakSysteemNaarLumo::LeesExtraElementen(const TXMLItem* object) {
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkEdcLk02() {
   if (!LeesDocument()) return vrFout;
-  if (FIdentificatie.empty() || FIdentificatie.size() > kLangeIdentificatie) return vrFout;
+  if (FIdentificatie.empty()) {
+    FResultaatTekst = "Foute invoer: het document van de edcLk02 heeft geen identificatie";
+    return vrFout;
+  }
+  if (FIdentificatie.size() > kLangeIdentificatie) {
+    FResultaatTekst = "Foute invoer: de identificatie van het document is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return vrFout;
+  }
   if (!FDataModule->DbVanaf314) return vrGeaccepteerd;
   return InTransactie([this] {
     const int key = ZoekCorrespondentie();

@@ -58,10 +58,16 @@ void TObjZaakSysteemNaarLumo::Initialiseer(TFrmDataModule& dataModule, TXMLItem*
 
 bool TObjZaakSysteemNaarLumo::LeesBericht() {
   LeesStuurgegevens();
-  if (FOntvangerApplicatie.empty()) return false;
+  if (FOntvangerApplicatie.empty()) {
+    FResultaatTekst = "Foute invoer: de zakLk02 heeft geen ontvanger (stuurgegevens/ontvanger/applicatie)";
+    return false;
+  }
   LeesParameters();
   TXMLItem* object = FElement == nullptr ? nullptr : FElement->ItemOfName("object");
-  if (object == nullptr) return false;
+  if (object == nullptr) {
+    FResultaatTekst = "Foute invoer: de zakLk02 heeft geen object";
+    return false;
+  }
   if (AnsiSameText(FMutatiesoort, "W")) object = GeefTweedeObject(object);
   LeesKenmerken(object);
   LeesIdentificatie(object);
@@ -245,7 +251,11 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
   if (!FLangeIdentificatie && (FZaakSoort == zsInspectietraject || FZaakSoort == zsHandhaving)) {
     return vrGeaccepteerd;
   }
-  if (FLangeIdentificatie && !FDataModule->DbVanaf314) return vrFout;
+  if (FLangeIdentificatie && !FDataModule->DbVanaf314) {
+    FResultaatTekst = "Zaak met identificatie " + QuoteSqlText(FIdentificatie) +
+                      " van 40 tekens: de database is ouder dan versie 3.1.4 en heeft geen interne zaakcode";
+    return vrFout;
+  }
 
   FVergunning->IdentificatieCode = FIdentificatie;
   FVergunning->DmsZaakCode = FIdentificatie;
@@ -288,7 +298,8 @@ bool TObjZaakSysteemNaarLumo::IsBekendeZaak() {
 namespace {
 
 // The case rows whose code column holds the code: their key, module letter
-// and both codes. False when the statement fails (taken as no row).
+// and both codes. False when the table or view is not there (taken as no
+// row); any other failure of the read passes.
 struct TGevondenZaak {
   int Aantal = 0;
   int Key = -1;
