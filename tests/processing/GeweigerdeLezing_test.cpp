@@ -191,9 +191,15 @@ TEST_F(GeweigerdeLezingTest, ARefusedReadEndsTheRequestWithNothingStoredOrSent) 
 }
 
 TEST_F(GeweigerdeLezingTest, ATableThatAnOlderSchemaLacksStillCountsAsMissing) {
-  Database().Sql("alter table tbvrijeveldenbetekenissen rename to tbvrijeveldenbetekenissen_weg");
-  const std::string antwoord = Verwerk(EigenZaak("53"));
-  Database().Sql("alter table tbvrijeveldenbetekenissen_weg rename to tbvrijeveldenbetekenissen");
+  struct TWeg {
+    TWeg() { Database().Sql("alter table tbvrijeveldenbetekenissen rename to tbvrijeveldenbetekenissen_weg"); }
+    ~TWeg() { Database().Sql("alter table tbvrijeveldenbetekenissen_weg rename to tbvrijeveldenbetekenissen"); }
+  };
+  std::string antwoord;
+  {
+    const TWeg weg;
+    antwoord = Verwerk(EigenZaak("53"));
+  }
   EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;
   EXPECT_EQ(Database()
                 .Waarden("select count(*) from tbvrijevelden f join tbomgvergunning v on f.dnkeyomgvergunningen = "
