@@ -46,15 +46,7 @@ void TObjZaakSysteemNaarLumo::LeesExtraElementen(const TXMLItem* object) {
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkEdcLk02() {
   if (!LeesDocument()) return vrFout;
-  if (FIdentificatie.empty()) {
-    FResultaatTekst = "Foute invoer: het document van de edcLk02 heeft geen identificatie";
-    return vrFout;
-  }
-  if (FIdentificatie.size() > kLangeIdentificatie) {
-    FResultaatTekst = "Foute invoer: de identificatie van het document is langer dan " +
-                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
-    return vrFout;
-  }
+  if (!IdentificatieBruikbaar("het document")) return vrFout;
   if (!FDataModule->DbVanaf314) return vrGeaccepteerd;
   return InTransactie([this] {
     const int key = ZoekCorrespondentie();

@@ -226,18 +226,23 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
   if (!LeesBericht()) return vrFout;
   // A case without an identificatie, or with one longer than a case row
   // keeps, could never be recognised again: every retry would store another.
-  if (FIdentificatie.empty()) {
-    FResultaatTekst = "Foute invoer: de zaak heeft geen identificatie";
-    return vrFout;
-  }
-  if (FIdentificatie.size() > kLangeIdentificatie) {
-    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " +
-                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
-    return vrFout;
-  }
+  if (!IdentificatieBruikbaar("de zaak")) return vrFout;
   TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),
                               Wachten);
   return InTransactie([this] { return VerwerkGelezenZaak(); });
+}
+
+bool TObjZaakSysteemNaarLumo::IdentificatieBruikbaar(const std::string& wat) {
+  if (FIdentificatie.empty()) {
+    FResultaatTekst = "Foute invoer: " + wat + " heeft geen identificatie";
+    return false;
+  }
+  if (FIdentificatie.size() > kLangeIdentificatie) {
+    FResultaatTekst = "Foute invoer: de identificatie van " + wat + " is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return false;
+  }
+  return true;
 }
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {

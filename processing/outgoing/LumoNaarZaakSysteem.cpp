@@ -246,20 +246,6 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
 
 namespace {
 
-// The message code of a kind of post, as the log names it.
-const char* Berichtcode(std::uint8_t berichtsoort) {
-  switch (berichtsoort) {
-    case vsLk01:
-      return "Lk01";
-    case vsDi02:
-      return "Di02";
-    case vsLv01:
-      return "Lv01";
-    default:
-      return "Lk02";
-  }
-}
-
 // The start of a reply as one log line: line ends and tabs as blanks, other
 // control bytes (of a compressed or binary body) as "?".
 std::string LogbaarBegin(std::string_view tekst) {
@@ -288,6 +274,8 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
   } else {
     reden += " van " + FAdres + ": HTTP " + std::to_string(FHttpStatus);
     if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
+    // A compressed body that was not asked for (the post accepts none).
+    if (FAntwoordBegin.rfind("\x1f\x8b", 0) == 0) reden += " (gzip-gecomprimeerd, niet gevraagd)";
     reden += FAntwoordBegin.empty() ? std::string(", zonder inhoud")
                                     : ", begin van de inhoud: " + LogbaarBegin(FAntwoordBegin);
   }

@@ -234,7 +234,7 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
        },
        {}, "Onbekend bericht: intern bericht met actie 'X' (bekend zijn A, W, D en B)"},
       {"EdcLk02WithEmptyIdentificatie", [&](const TLoopbackPeer&) { return zonderIdentificatie.Xml(); }, {},
-       "Foute invoer: het document van de edcLk02 heeft geen identificatie"},
+       "Foute invoer: het document heeft geen identificatie"},
       {"ZakLk01InTheBody", [&](const TLoopbackPeer&) { return VervangAlle(EigenZaak("54"), "zakLk02", "zakLk01"); },
        {}, "Onbekend bericht: de SOAP Body bevat zakLk01"},
       {"Reply204", [&](const TLoopbackPeer& peer) { return ActieA(peer); }, ScriptAntwoord(204, ""),
