@@ -40,8 +40,7 @@ void TVerwerkSynchroneKennisgevingWorker::Initialiseer(const std::string& name) 
     TWorkerAlgemeen::Initialiseer(name);
     RegistreerVersie("Koppeling ZAAK");
   } catch (const std::exception& fout) {
-    LogAfgebroken(fout);
-    throw;
+    Afgebroken(fout);
   }
 }
 
@@ -49,18 +48,18 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
   try {
     return VerwerkVerzoek(requestText, contentType);
   } catch (const std::exception& fout) {
-    LogAfgebroken(fout);
-    throw;
+    Afgebroken(fout);
   }
 }
 
-void TVerwerkSynchroneKennisgevingWorker::LogAfgebroken(const std::exception& fout) const {
+void TVerwerkSynchroneKennisgevingWorker::Afgebroken(const std::exception& fout) const {
   // The request ends with the HTTP 500 page; the caller tries again.
   try {
     Log(1, std::string("Verzoek afgebroken met HTTP 500: ") + fout.what());
   } catch (const std::exception&) {
     // A log that cannot be written must not hide the exception itself.
   }
+  throw EVerzoekAfgebroken(fout.what());
 }
 
 std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view requestText,
