@@ -46,17 +46,19 @@ std::string VoerUitMetTekstParameters(TSQLDataSet& dataSet, const std::string& s
 }  // namespace
 
 bool OpenQuery(TClientDataSet& dataSet, const std::string& sql) {
+  bool geopend = false;
   try {
-    TSavepoint savepoint(dataSet.Session());
+    geopend = LeesTenzijOntbrekend(dataSet.Session(), [&] {
+      dataSet.Close();
+      dataSet.SetCommandText(sql);
+      dataSet.Open();
+    });
+  } catch (...) {
     dataSet.Close();
-    dataSet.SetCommandText(sql);
-    dataSet.Open();
-    savepoint.Gelukt();
-    return true;
-  } catch (const std::exception&) {
-    dataSet.Close();
-    return false;
+    throw;
   }
+  if (!geopend) dataSet.Close();
+  return geopend;
 }
 
 bool IsLeeg(const TClientDataSet& dataSet) { return !dataSet.Active() || (dataSet.Bof() && dataSet.Eof()); }
@@ -109,17 +111,14 @@ std::string GeefDatabaseInfo(TSQLDataSet& sqlDataSet, TClientDataSet& dataSet, s
   if (!gevonden) return {};
 
   TSluitAltijd sluit(sqlDataSet);
-  try {
-    TSavepoint savepoint(sqlDataSet.Session());
+  std::string waarde;
+  LeesTenzijOntbrekend(sqlDataSet.Session(), [&] {
     sqlDataSet.Close();
     sqlDataSet.SetCommandText("select * from " + view);
     sqlDataSet.Open();
-    savepoint.Gelukt();
-    const std::string waarde = sqlDataSet.FieldByName(kolom).AsString();
-    return waarde.empty() ? std::string() : Trim(waarde);
-  } catch (const std::exception&) {
-    return {};
-  }
+    waarde = sqlDataSet.FieldByName(kolom).AsString();
+  });
+  return waarde.empty() ? std::string() : Trim(waarde);
 }
 
 void WisLegeTekstvelden(TClientDataSet& dataSet) {

@@ -23,14 +23,16 @@ class TSluitAltijd {
   TClientDataSet& dataSet_;
 };
 
-// Closes the dataset, sets the statement and opens it. Any error gives false
-// and leaves the dataset closed; nothing is logged.
 // The statement of the settings lookup: the rows of TBINITIALISATIE whose
 // section and item equal the given ones upper-cased (two blanks before
 // "and", as the lookup has always been written); with logicOnly only rows
 // whose D1LOGIC is "T". Section and item are quoted.
 std::string InitialisatieSql(std::string_view sectie, std::string_view item, bool alleenLogisch = false);
 
+// Closes the dataset, sets the statement and opens it. A table, view or
+// column that the database lacks gives false and leaves the dataset closed;
+// nothing is logged. Every other error passes to the caller (the dataset
+// closed): a read the database refuses is no absence.
 bool OpenQuery(TClientDataSet& dataSet, const std::string& sql);
 
 // The dataset holds no row: it is at its beginning and at its end at once. A
@@ -57,8 +59,8 @@ std::string VoerSqlUitMetParameters(TSQLDataSet& dataSet, const std::string& sql
                                     const std::string& waarde1, const std::string& waarde2);
 
 // One column of VWADM_DATABASE_INFO as trimmed text; empty when the view is
-// not listed in VWADM_VIEWS, lacks the column, or its value cannot be read.
-// Errors of the view list and the column test pass to the caller.
+// not listed in VWADM_VIEWS, lacks the column, or is not there. Every other
+// error passes to the caller.
 std::string GeefDatabaseInfo(TSQLDataSet& sqlDataSet, TClientDataSet& dataSet, std::string_view kolom);
 
 // In a row being edited or inserted: every text field that is not read-only,

@@ -386,15 +386,15 @@ bool TFrmDataModule::VoerSqlUit(const std::string& sql) {
 }
 
 void TFrmDataModule::VerversEnZoek(TClientDataSet& dataSet, double key) {
-  try {
-    if (!dataSet.Active()) return;
-    if (key == 0) key = dataSet.FieldByName("DNKEY").AsFloat();
+  if (!dataSet.Active()) return;
+  if (key == 0) key = dataSet.FieldByName("DNKEY").AsFloat();
+  // A table that is gone leaves the dataset closed; any other failure of the
+  // read passes.
+  LeesTenzijOntbrekend(session_, [&] {
     dataSet.Close();
     dataSet.Open();
     if (key > 0 && !dataSet.Locate("DnKey", TDbValue::FromFloat(key))) dataSet.First();
-  } catch (const std::exception&) {
-    // The dataset stays as the failure left it.
-  }
+  });
 }
 
 bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,

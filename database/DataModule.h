@@ -152,7 +152,8 @@ class TFrmDataModule {
   // The number of a new establishment, from the settings "NieuweVergunningen"
   // / "Milieu-inrichtingen" (prefix and width).
   std::string NieuwInrichtingNummer();
-  // The statement returns a row; false also when it fails.
+  // The statement returns a row; false also when a table or column of it is
+  // not there. Every other error passes to the caller.
   bool RecordBestaat(const std::string& sql);
   // The statement changed a row; false when it changed none or failed.
   bool VoerSqlUit(const std::string& sql);
@@ -163,7 +164,8 @@ class TFrmDataModule {
   bool BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
                        const std::vector<std::pair<std::string, TDbValue>>& waarden);
   // Reopens the dataset and returns to the row with that DnKey (0: the
-  // current row's), else to the first row. Errors are swallowed.
+  // current row's), else to the first row. A table that is not there leaves
+  // it closed; every other error passes to the caller.
   void VerversEnZoek(TClientDataSet& dataSet, double key);
   // The version in VWADM_DATABASE_INFO is at least the given one; false when
   // it is missing. An error of the view list passes to the caller.

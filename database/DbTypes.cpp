@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+bool IsOntbrekendObject(const std::exception& fout) {
+  const auto* database = dynamic_cast<const EDatabaseError*>(&fout);
+  if (database == nullptr) return false;
+  const std::string& state = database->SqlState();
+  return state == "42P01" || state == "42703" || state == "42704" || state == "42883" || state == "42S02" ||
+         state == "42S22";
+}
+
 const char* FieldTypeName(TFieldType type) {
   switch (type) {
     case TFieldType::String: return "String";

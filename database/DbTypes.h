@@ -6,16 +6,29 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DateTime.h"
 
 // Raised by the database layer: a failed statement, a missing field, a value
-// that cannot be converted. The text is the server's or the layer's message.
+// that cannot be converted. The text is the server's or the layer's message;
+// SqlState the five-character SQLSTATE the server or the driver gave, empty
+// for the layer's own errors.
 class EDatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EDatabaseError(const std::string& message, std::string sqlState = {})
+      : std::runtime_error(message), sqlState_(std::move(sqlState)) {}
+  const std::string& SqlState() const { return sqlState_; }
+
+ private:
+  std::string sqlState_;
 };
+
+// The error says that a table, view, column or function is not there, as in
+// a database of an older schema (SQLSTATE 42P01, 42703, 42704, 42883; ODBC's
+// 42S02 and 42S22). Every other error of a read is a failure, not an absence.
+bool IsOntbrekendObject(const std::exception& fout);
 
 // The log the database layer writes through: level, source and text, as the
 // process log takes them. An empty sink writes nothing.

@@ -15,8 +15,9 @@ namespace {
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // The diagnostic records of a handle, joined; sets lost when one of them says
-// that the connection is gone (SQLSTATE class 08).
-std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost) {
+// that the connection is gone (SQLSTATE class 08), and sqlState to the
+// SQLSTATE of the first record.
+std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost, std::string* sqlState = nullptr) {
   std::string text;
   for (SQLSMALLINT record = 1; record < 20; ++record) {
     SQLCHAR state[6] = {0};
@@ -27,6 +28,7 @@ std::string Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, bool* lost) {
                                        static_cast<SQLSMALLINT>(sizeof message), &length);
     if (!Succeeded(rc)) break;
     if (lost != nullptr && state[0] == '0' && state[1] == '8') *lost = true;
+    if (sqlState != nullptr && record == 1) *sqlState = reinterpret_cast<const char*>(state);
     if (!text.empty()) text += "; ";
     text += reinterpret_cast<const char*>(message);
   }
@@ -176,20 +178,21 @@ class TOdbcConnection final : public TDbConnection {
  private:
   using TExtraBinder = std::function<SQLRETURN(SQLHSTMT, SQLUSMALLINT)>;
 
-  [[noreturn]] void Fail(const std::string& message) {
+  [[noreturn]] void Fail(const std::string& message, const std::string& sqlState = {}) {
     error_ = message;
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, sqlState);
   }
 
   [[noreturn]] void FailStatement(SQLHSTMT statement, const char* fallback) {
-    std::string message = Diagnostics(SQL_HANDLE_STMT, statement, &lost_);
+    std::string sqlState;
+    std::string message = Diagnostics(SQL_HANDLE_STMT, statement, &lost_, &sqlState);
     if (message.empty()) message = fallback;
     // The driver knows when the server went away under the statement.
     SQLUINTEGER dead = SQL_CD_FALSE;
     if (Succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE) {
       lost_ = true;
     }
-    Fail(message);
+    Fail(message, sqlState);
   }
 
   void Bind(SQLHSTMT statement, SQLUSMALLINT number, const TDbValue& value, TBoundParameter& bound) {

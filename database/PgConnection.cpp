@@ -159,9 +159,11 @@ class TPgConnection final : public TDbConnection {
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       std::string message = result != nullptr ? Trimmed(PQresultErrorMessage(result)) : std::string();
       if (message.empty()) message = Trimmed(PQerrorMessage(conn_));
+      const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+      const std::string sqlState = state != nullptr ? state : "";
       if (result != nullptr) PQclear(result);
       if (PQstatus(conn_) == CONNECTION_BAD) lost_ = true;
-      Fail(message.empty() ? "statement failed" : message);
+      Fail(message.empty() ? "statement failed" : message, sqlState);
     }
 
     TDbResult out;
@@ -214,9 +216,9 @@ class TPgConnection final : public TDbConnection {
     return s;
   }
 
-  [[noreturn]] void Fail(const std::string& message) {
+  [[noreturn]] void Fail(const std::string& message, const std::string& sqlState = {}) {
     error_ = message;
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, sqlState);
   }
 
   PGconn* conn_ = nullptr;

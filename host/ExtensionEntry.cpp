@@ -5,11 +5,23 @@
 #include <memory>
 
 #include "ExtensionControlBlock.h"
+#include "Log.h"
 #include "ModulePath.h"
+#include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WebApplication.h"
 #include "WebModule1.h"
 
 namespace {
+
+// An exception that ends a request outside the worker goes to the log at
+// level 1 before the HTTP 500 page goes out.
+void LogAfgebroken(const std::string& tekst) noexcept {
+  try {
+    Log().Write(1, "TWebModule", "Verzoek afgebroken met HTTP 500: " + tekst);
+  } catch (...) {
+    // The page still goes out.
+  }
+}
 
 TWebModulePool<TWebModule1>& Application() {
   static TWebModulePool<TWebModule1> pool([] { return std::make_unique<TWebModule1>(); });
@@ -43,10 +55,16 @@ __attribute__((visibility("default"))) uint32_t HttpExtensionProc(TavaExtensionC
   } catch (const EBodyReadError&) {
     // The client is gone: nobody to answer.
     return HSE_STATUS_ERROR;
+  } catch (const EVerzoekAfgebroken& e) {
+    // The worker logged it.
+    response = TWebResponse();
+    SetInternalErrorPage(response, e.what());
   } catch (const std::exception& e) {
+    LogAfgebroken(e.what());
     response = TWebResponse();
     SetInternalErrorPage(response, e.what());
   } catch (...) {
+    LogAfgebroken("unknown exception");
     response = TWebResponse();
     SetInternalErrorPage(response, "unknown exception");
   }

@@ -12,22 +12,11 @@ std::string ProxyInstellingSql(std::string_view item, bool alleenAan) {
 TInstellingenLezer DatasetInstellingenLezer(TClientDataSet* dataset) {
   return [dataset](const std::string& sql) -> std::optional<TInstellingRij> {
     if (dataset == nullptr) return std::nullopt;
-    std::optional<TInstellingRij> rij;
-    try {
-      dataset->Close();
-      dataset->SetCommandText(sql);
-      dataset->Open();
-      if (!(dataset->Bof() && dataset->Eof())) {
-        rij = TInstellingRij{dataset->FieldByName("DVSTRING").AsString(), dataset->FieldByName("D1LOGIC").AsString(),
-                             dataset->FieldByName("DFNUMBER2").AsInteger(), dataset->FieldByName("DVINFO").AsString()};
-      }
-    } catch (...) {
-      rij.reset();
-    }
-    try {
-      dataset->Close();
-    } catch (...) {
-    }
-    return rij;
+    // A settings table that is not there has no proxy rows; a row that
+    // cannot be read fails the request.
+    TSluitAltijd sluit(*dataset);
+    if (!OpenQuery(*dataset, sql) || IsLeeg(*dataset)) return std::nullopt;
+    return TInstellingRij{dataset->FieldByName("DVSTRING").AsString(), dataset->FieldByName("D1LOGIC").AsString(),
+                          dataset->FieldByName("DFNUMBER2").AsInteger(), dataset->FieldByName("DVINFO").AsString()};
   };
 }

@@ -19,7 +19,8 @@ struct TInstellingRij {
 };
 
 // Runs a statement on the settings table and gives its first row; none when
-// the statement gives no row or cannot be run.
+// the statement gives no row or the table is not there. A row the database
+// refuses to send raises.
 using TInstellingenLezer = std::function<std::optional<TInstellingRij>(const std::string& sql)>;
 
 inline constexpr std::string_view ProxySectie = "PROXYPARAMS";
@@ -29,7 +30,7 @@ inline constexpr std::string_view ProxySectie = "PROXYPARAMS";
 // row counts. Section and item are upper-cased and quoted.
 std::string ProxyInstellingSql(std::string_view item, bool alleenAan = false);
 
-// A reader over a client dataset: close it, set the statement, open it (any
-// error counts as no row), take the first row, close it again. A null dataset
-// never gives a row.
+// A reader over a client dataset: close it, set the statement, open it (a
+// table that is not there counts as no row; any other error raises), take
+// the first row, close it again. A null dataset never gives a row.
 TInstellingenLezer DatasetInstellingenLezer(TClientDataSet* dataset);

@@ -14,6 +14,7 @@
 
 #include "Configuratie.h"
 #include "Crypt.h"
+#include "DbTypes.h"
 #include "ModulePath.h"
 #include "Rtl.h"
 
@@ -186,6 +187,7 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
 std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy, const TInstellingenLezer& lezer) {
   laatsteFout_.clear();
   antwoordContentType_.clear();
+  laatsteStatus_ = 0;
   certificaatFout_.clear();
   if (http_ == nullptr) return {};
   std::string antwoord;
@@ -261,11 +263,15 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     if (curl_easy_getinfo(post.Curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr) {
       antwoordContentType_ = contentType;
     }
+    laatsteStatus_ = status;
     if (status >= 200 && status <= 299) {
       antwoord = std::move(post.Antwoord);
     } else {
       laatsteFout_ = std::move(post.Antwoord);
     }
+  } catch (const EDatabaseError&) {
+    // A settings row that cannot be read fails the request, not the post.
+    throw;
   } catch (const std::exception& e) {
     antwoord.clear();
     laatsteFout_ = e.what();

@@ -1,6 +1,6 @@
 // The outbound SOAP client: posts one message text to the case system over
-// HTTP or HTTPS and gives back the answer text or an error text. It never
-// raises and logs nothing.
+// HTTP or HTTPS and gives back the answer text or an error text. It logs
+// nothing and raises only when a proxy row of the settings cannot be read.
 //
 // One client serves one post: create it, Instellen, ZetClientCertificaat,
 // Verstuur, read LaatsteFout, destroy it. Every post uses a connection of its
@@ -92,6 +92,8 @@ class TObjWebserviceVOSK {
   // The Content-Type header of the last post's answer, whatever its status;
   // empty when it had none or no answer came.
   const std::string& AntwoordContentType() const { return antwoordContentType_; }
+  // The HTTP status of the last post's reply; 0 when none came.
+  long LaatsteStatus() const { return laatsteStatus_; }
 
   // The proxy of a post with useProxy: from the registry when the
   // PROXYDETECTEREN row says so, otherwise from the PROXYSERVER and
@@ -134,6 +136,7 @@ class TObjWebserviceVOSK {
   std::string soapAction_;
   std::string laatsteFout_;
   std::string antwoordContentType_;
+  long laatsteStatus_ = 0;
   std::string charset_ = "ISO-8859-1";
   std::string contentType_;
   std::string accept_;

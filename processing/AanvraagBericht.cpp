@@ -23,13 +23,25 @@ std::string GeefSoapPrefix(const TXMLItem& root) {
   return at == std::string::npos ? std::string("soap") : root.Name().substr(0, at);
 }
 
-TXMLItem* ZoekSoapBody(const TXMLItem& root) {
-  const std::string body = GeefSoapPrefix(root) + ":Body";
+namespace {
+
+TXMLItem* ZoekKind(const TXMLItem& root, std::string_view naam) {
   for (int i = 0; i < root.SubItemCount(); ++i) {
     TXMLItem* child = root.SubItems(i);
-    if (AnsiSameText(child->Name(), body)) return child;
+    if (AnsiSameText(child->Name(), naam)) return child;
   }
   return nullptr;
+}
+
+}  // namespace
+
+TXMLItem* ZoekSoapBody(const TXMLItem& root) {
+  // An envelope in the default namespace, without a prefix, has its Body
+  // without one as well.
+  if (AnsiSameText(root.Name(), "Envelope")) {
+    if (TXMLItem* body = ZoekKind(root, "Body")) return body;
+  }
+  return ZoekKind(root, GeefSoapPrefix(root) + ":Body");
 }
 
 TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers,
@@ -91,7 +103,11 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
 TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
   TXMLItem& root = FParser->Parser().Root();
   FElement = nullptr;
-  if (root.Name().empty()) return bsOnbekend;
+  FOnbekendReden.clear();
+  if (root.Name().empty()) {
+    FOnbekendReden = "Onbekend bericht: geen element gelezen (geen SOAP Body en geen element document)";
+    return bsOnbekend;
+  }
   FElement = &root;
 
   const TXMLItem* body = ZoekSoapBody(root);
@@ -99,19 +115,26 @@ TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
   // A Body without a message in it is an unknown request.
   if (body->SubItemCount() == 0) {
     FElement = nullptr;
+    FOnbekendReden = "Onbekend bericht: de SOAP Body bevat geen element";
     return bsOnbekend;
   }
   FElement = body->SubItems(0);
   const std::string& naam = FElement->Name();
   if (AnsiContainsText(naam, "zakLk02")) return bsZakLk02;
   if (AnsiContainsText(naam, "edcLk02")) return bsEdcLk02;
+  FOnbekendReden = "Onbekend bericht: de SOAP Body bevat " + naam + " (verwerkt worden zakLk02 en edcLk02)";
   if (AnsiContainsText(naam, "zakLa01")) return bsZakLa01;
   return bsOnbekend;
 }
 
 TBerichtSoort TObjAanvraagBericht::BepaalActie() {
   FElement = FParser == nullptr ? nullptr : FParser->Parser().Root().ItemOfName("document");
-  if (FElement == nullptr) return bsOnbekend;
+  if (FElement == nullptr) {
+    FOnbekendReden = FParser == nullptr ? std::string("Onbekend bericht")
+                                        : "Onbekend bericht: " + FParser->Parser().Root().Name() +
+                                              " heeft geen SOAP Body en geen element document";
+    return bsOnbekend;
+  }
   const std::string actie = ItemTekst(FElement, "actie");
   TBerichtSoort soort = bsOnbekend;
   if (AnsiSameText(actie, "A")) {
@@ -122,6 +145,8 @@ TBerichtSoort TObjAanvraagBericht::BepaalActie() {
     soort = bsAanbiedenDocument;
   } else if (AnsiSameText(actie, "B")) {
     soort = bsAanvragenBarcode;
+  } else {
+    FOnbekendReden = "Onbekend bericht: intern bericht met actie '" + actie + "' (bekend zijn A, W, D en B)";
   }
   FCharset = GeefSectieCharset(soort);
   return soort;

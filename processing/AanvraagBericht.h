@@ -22,7 +22,9 @@ struct TRequestContext;
 // its first ":Envelope" (any case), as written; "soap" when the name holds
 // none.
 std::string GeefSoapPrefix(const TXMLItem& root);
-// The root's first child named Prefix + ":Body" (any case); null when none.
+// The root's first child named Prefix + ":Body" (any case); when the root is
+// an "Envelope" without a prefix (the SOAP namespace as the default
+// namespace), its first child "Body" before that. Null when none.
 TXMLItem* ZoekSoapBody(const TXMLItem& root);
 
 class TObjAanvraagBericht {
@@ -58,6 +60,9 @@ class TObjAanvraagBericht {
   // section, a document type declaration, a processing instruction). Such a
   // request is refused by both handlers.
   const std::string& LeesFout() const { return FLeesFout; }
+  // Why the request is of no kind that is handled ("Onbekend bericht: " and
+  // what was found instead); empty for a kind that is handled.
+  const std::string& OnbekendReden() const { return FOnbekendReden; }
   // The kind of an internal message: the actie of the root's document child.
   TBerichtSoort BepaalActie();
   std::string GeefSoapPrefix(const TXMLItem& root) const { return ::GeefSoapPrefix(root); }
@@ -99,6 +104,7 @@ class TObjAanvraagBericht {
   std::string FCrossRefnummer;
   std::string_view FBericht;  // the request as received; the caller keeps the text
   std::string FLeesFout;
+  std::string FOnbekendReden;
 
  private:
   // The kind by the tree the parser read; sets the element being handled.

@@ -6,6 +6,27 @@
 
 namespace {
 constexpr const char* kKlasseNaam = "TVerwerkSynchroneKennisgevingWorker";
+
+// The kind of a request as the log names it.
+std::string BerichtsoortNaam(TBerichtSoort soort) {
+  switch (soort) {
+    case bsZakLk02:
+      return "een zakLk02";
+    case bsEdcLk02:
+      return "een edcLk02";
+    case bsNieuweZaak:
+      return "actie A";
+    case bsWijzigZaak:
+      return "actie W";
+    case bsAanbiedenDocument:
+      return "actie D";
+    case bsAanvragenBarcode:
+      return "actie B";
+    default:
+      return "een onbekend bericht";
+  }
+}
+
 }  // namespace
 
 TVerwerkSynchroneKennisgevingWorker::TVerwerkSynchroneKennisgevingWorker(TWorkerOmgeving omgeving,
@@ -15,11 +36,34 @@ TVerwerkSynchroneKennisgevingWorker::TVerwerkSynchroneKennisgevingWorker(TWorker
 }
 
 void TVerwerkSynchroneKennisgevingWorker::Initialiseer(const std::string& name) {
-  TWorkerAlgemeen::Initialiseer(name);
-  RegistreerVersie("Koppeling ZAAK");
+  try {
+    TWorkerAlgemeen::Initialiseer(name);
+    RegistreerVersie("Koppeling ZAAK");
+  } catch (const std::exception& fout) {
+    Afgebroken(fout);
+  }
 }
 
 std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText, std::string_view contentType) {
+  try {
+    return VerwerkVerzoek(requestText, contentType);
+  } catch (const std::exception& fout) {
+    Afgebroken(fout);
+  }
+}
+
+void TVerwerkSynchroneKennisgevingWorker::Afgebroken(const std::exception& fout) const {
+  // The request ends with the HTTP 500 page; the caller tries again.
+  try {
+    Log(1, std::string("Verzoek afgebroken met HTTP 500: ") + fout.what());
+  } catch (const std::exception&) {
+    // A log that cannot be written must not hide the exception itself.
+  }
+  throw EVerzoekAfgebroken(fout.what());
+}
+
+std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view requestText,
+                                                                std::string_view contentType) {
   Log(4, "Execute");
   TRequestContext& context = Context();
   context.BewaarBerichten = false;
@@ -50,10 +94,17 @@ std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view reques
       break;
     case bsOnbekend:
     case bsZakLa01:
+      if (bericht.LeesFout().empty()) Log(4, bericht.OnbekendReden());
       BewaarZaakVerzoek(*FDataModule, BerichtRichting::VanOnbekendNaarTava, requestText, Clock());
       break;
   }
-  if (!bericht.LogTekst().empty()) Log(4, bericht.LogTekst());
+  if (!bericht.LogTekst().empty()) {
+    Log(4, bericht.LogTekst());
+  } else if (resultaat != vrGeaccepteerd && soort != bsOnbekend && soort != bsZakLa01 && bericht.LeesFout().empty()) {
+    // Every fault answer leaves its reason; a handler that gave none is
+    // named at least.
+    Log(4, "Foutantwoord zonder reden van de verwerking van " + BerichtsoortNaam(soort));
+  }
   return bericht.MaakAntwoord(resultaat, soort);
 }
 
@@ -71,6 +122,7 @@ bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(std::string_
   TVersion& versie = Context().Versie;
   versie.Create(FDataModule->ConLumo);
   if (!versie.IsMinimaal("3.1.0")) {
+    Log(4, "Databaseversie '" + versie.Versie + "' is lager dan 3.1.0: het bericht wordt niet verwerkt");
     ZetFout(wsDatabaseVersie);
     return false;
   }

@@ -64,15 +64,12 @@ bool TDbSession::TableHasColumn(const std::string& table, std::string_view colum
   auto found = keyColumns_.find(key);
   if (found == keyColumns_.end()) {
     std::vector<std::string> names;
-    TSavepoint savepoint(*this);
-    try {
+    // A table that is not there has no columns; its insert then fails itself.
+    LeesTenzijOntbrekend(*this, [&] {
       // The table name comes from the statement the service itself wrote.
       const TDbResult result = Connection().Run("select * from " + table + " where 1 = 0", {});
       for (const TDbColumn& c : result.Columns) names.push_back(LowerAscii(c.Name));
-      savepoint.Gelukt();
-    } catch (const EDatabaseError&) {
-      if (!Connection().Connected()) throw;
-    }
+    });
     found = keyColumns_.emplace(key, std::move(names)).first;
   }
   const std::string wanted = LowerAscii(column);

@@ -3,6 +3,7 @@
 // module's own inserts.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -99,3 +100,12 @@ class TSavepoint {
   TDbSession* session_ = nullptr;  // none outside a transaction
   std::string naam_;
 };
+
+// A read whose failure may only mean that the thing read is not there: a
+// table, view, column or function that the schema of an older database
+// lacks (IsOntbrekendObject). Such a failure gives false, the read undone
+// under its savepoint inside a transaction; every other error of the read (a
+// character the connection cannot carry, a time-out, a lock, a lost
+// connection) passes to the caller, so that the request fails instead of
+// going on as if the row were missing.
+bool LeesTenzijOntbrekend(TDbSession& session, const std::function<void()>& lees);

@@ -128,3 +128,15 @@ TSavepoint::~TSavepoint() {
     // The transaction is lost with the connection; its end reports that.
   }
 }
+
+bool LeesTenzijOntbrekend(TDbSession& session, const std::function<void()>& lees) {
+  TSavepoint savepoint(session);
+  try {
+    lees();
+  } catch (const std::exception& fout) {
+    if (IsOntbrekendObject(fout)) return false;
+    throw;
+  }
+  savepoint.Gelukt();
+  return true;
+}

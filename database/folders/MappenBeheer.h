@@ -62,7 +62,8 @@ class TObjAanmakenMappen : public TObjMappenBeheer {
   // none.
   static std::string ItemPatroon(int module, int subModule);
   // The folder templates of the module in the order the database returns
-  // them; none when the query fails.
+  // them; none when the settings table is not there. Any other failure of
+  // the read passes to the caller.
   std::vector<std::string> GeefSjablonen(int module, int subModule, int soortKey);
   // Makes a filled-in folder with its missing parents under the root. An
   // empty name, or one that already exists, counts as made. Never raises.

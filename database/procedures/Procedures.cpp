@@ -489,17 +489,16 @@ void TObjProcedures::Herbereken(std::int32_t zaakKey, std::int32_t start, bool h
 // The case row
 
 std::int64_t TObjProcedures::LeesDagenOpschWerking(std::int32_t zaakKey) {
-  // A failed read counts as 0 and must not abort a transaction.
-  TSavepoint savepoint(FDataModule->Session());
-  try {
-    const std::int64_t dagen = GeefIntegerUitSql(
-        FDataModule->TblTbWorker,
-        "select DNDAGENOPSCHWERKING from " + CaseTabel() + " where DNKEY = " + std::to_string(zaakKey), 0, 0);
-    savepoint.Gelukt();
-    return dagen;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  // A column that an older case table lacks counts as 0 and must not abort
+  // a transaction; any other failure of the read passes.
+  std::int64_t dagen = 0;
+  LeesTenzijOntbrekend(FDataModule->Session(), [&] {
+    dagen = GeefIntegerUitSql(FDataModule->TblTbWorker,
+                              "select DNDAGENOPSCHWERKING from " + CaseTabel() + " where DNKEY = " +
+                                  std::to_string(zaakKey),
+                              0, 0);
+  });
+  return dagen;
 }
 
 void TObjProcedures::SchrijfDagenOpschWerking(std::int32_t zaakKey, std::int64_t dagen) {

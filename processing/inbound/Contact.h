@@ -85,7 +85,8 @@ class TObjContact : public TObjAanvraagTag {
 
  protected:
   // The newest contact without expiry date whose column holds the value; -1
-  // for an empty value, when there is none, or when the search fails.
+  // for an empty value, when there is none, or when the table or column is
+  // not there. Any other failure of the search passes to the caller.
   int ZoekOp(const std::string& kolom, const std::string& waarde);
   // The save of a person or a company: found by the value of its column,
   // which is written only into a new row.

@@ -15,7 +15,10 @@ constexpr std::size_t kLangeIdentificatie = 40;
 bool TObjZaakSysteemNaarLumo::LeesDocument() {
   LeesStuurgegevens();
   TXMLItem* object = FElement == nullptr ? nullptr : FElement->ItemOfName("object");
-  if (object == nullptr) return false;
+  if (object == nullptr) {
+    FResultaatTekst = "Foute invoer: de edcLk02 heeft geen object";
+    return false;
+  }
   object = GeefTweedeObject(object);
   LeesIdentificatie(object);
   LeesLink(object);
@@ -43,7 +46,7 @@ void TObjZaakSysteemNaarLumo::LeesExtraElementen(const TXMLItem* object) {
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkEdcLk02() {
   if (!LeesDocument()) return vrFout;
-  if (FIdentificatie.empty() || FIdentificatie.size() > kLangeIdentificatie) return vrFout;
+  if (!IdentificatieBruikbaar("het document")) return vrFout;
   if (!FDataModule->DbVanaf314) return vrGeaccepteerd;
   return InTransactie([this] {
     const int key = ZoekCorrespondentie();

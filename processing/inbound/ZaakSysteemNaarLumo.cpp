@@ -67,10 +67,16 @@ void TObjZaakSysteemNaarLumo::Initialiseer(TFrmDataModule& dataModule, TXMLItem*
 
 bool TObjZaakSysteemNaarLumo::LeesBericht() {
   LeesStuurgegevens();
-  if (FOntvangerApplicatie.empty()) return false;
+  if (FOntvangerApplicatie.empty()) {
+    FResultaatTekst = "Foute invoer: de zakLk02 heeft geen ontvanger (stuurgegevens/ontvanger/applicatie)";
+    return false;
+  }
   LeesParameters();
   TXMLItem* object = FElement == nullptr ? nullptr : FElement->ItemOfName("object");
-  if (object == nullptr) return false;
+  if (object == nullptr) {
+    FResultaatTekst = "Foute invoer: de zakLk02 heeft geen object";
+    return false;
+  }
   if (AnsiSameText(FMutatiesoort, "W")) object = GeefTweedeObject(object);
   LeesKenmerken(object);
   LeesIdentificatie(object);
@@ -225,18 +231,23 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {
   if (!LeesBericht()) return vrFout;
   // A case without an identificatie, or with one longer than a case row
   // keeps, could never be recognised again: every retry would store another.
-  if (FIdentificatie.empty()) {
-    FResultaatTekst = "Foute invoer: de zaak heeft geen identificatie";
-    return vrFout;
-  }
-  if (FIdentificatie.size() > kLangeIdentificatie) {
-    FResultaatTekst = "Foute invoer: de identificatie van de zaak is langer dan " +
-                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
-    return vrFout;
-  }
+  if (!IdentificatieBruikbaar("de zaak")) return vrFout;
   TProcesVerwerkingSlot bezig(*FContext, std::string(BezigMetOloBestand), std::string(BezigMetZaakBestand), BezigMap(),
                               Wachten);
   return InTransactie([this] { return VerwerkGelezenZaak(); });
+}
+
+bool TObjZaakSysteemNaarLumo::IdentificatieBruikbaar(const std::string& wat) {
+  if (FIdentificatie.empty()) {
+    FResultaatTekst = "Foute invoer: " + wat + " heeft geen identificatie";
+    return false;
+  }
+  if (FIdentificatie.size() > kLangeIdentificatie) {
+    FResultaatTekst = "Foute invoer: de identificatie van " + wat + " is langer dan " +
+                      std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return false;
+  }
+  return true;
 }
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
@@ -250,7 +261,11 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkGelezenZaak() {
   if (!FLangeIdentificatie && (FZaakSoort == zsInspectietraject || FZaakSoort == zsHandhaving)) {
     return vrGeaccepteerd;
   }
-  if (FLangeIdentificatie && !FDataModule->DbVanaf314) return vrFout;
+  if (FLangeIdentificatie && !FDataModule->DbVanaf314) {
+    FResultaatTekst = "Zaak met identificatie " + QuoteSqlText(FIdentificatie) +
+                      " van 40 tekens: de database is ouder dan versie 3.1.4 en heeft geen interne zaakcode";
+    return vrFout;
+  }
 
   FVergunning->IdentificatieCode = FIdentificatie;
   FVergunning->DmsZaakCode = FIdentificatie;
@@ -293,7 +308,8 @@ bool TObjZaakSysteemNaarLumo::IsBekendeZaak() {
 namespace {
 
 // The case rows whose code column holds the code: their key, module letter
-// and both codes. False when the statement fails (taken as no row).
+// and both codes. False when the table or view is not there (taken as no
+// row); any other failure of the read passes.
 struct TGevondenZaak {
   int Aantal = 0;
   int Key = -1;

@@ -83,6 +83,10 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
 
   // Reading and handling of an edcLk02.
   bool LeesDocument();
+  // The identificatie read can name its case or document again: not empty
+  // and at most 40 characters. False with the reason ("Foute invoer: " and
+  // what, e.g. "de zaak") in the result text.
+  bool IdentificatieBruikbaar(const std::string& wat);
   void LeesLink(const TXMLItem* object);
   void LeesExtraElementen(const TXMLItem* object);
   int ZoekCorrespondentie();

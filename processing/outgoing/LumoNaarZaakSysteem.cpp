@@ -9,6 +9,7 @@
 #include "KoppelingWebservice.h"
 #include "RequestContext.h"
 #include "Rtl.h"
+#include "SqlText.h"
 #include "Tekenset.h"
 #include "ToepOp.h"
 #include "VerstuurBericht.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr const char* kBron = "TObjLumoNaarZaakSysteem";
+// How much of a reply that is not taken goes into the log.
+constexpr std::size_t kAntwoordBegin = 200;
 
 std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
 
@@ -183,6 +186,9 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
                                               const std::string& adres) {
   std::string antwoord;
   FAntwoordContentType.clear();
+  FAdres = adres;
+  FHttpStatus = 0;
+  FAntwoordBegin.clear();
   if (adres.empty()) return antwoord;
   const bool proxy = AnsiSameText(FDataModule->LeesInitialisatie(FSectie, "Proxy", "L").AlsTekst(), "T");
   const bool certificaat = FDataModule->LeesInitialisatie(FSectie, "Https", "N2").AlsGeheel() == 2;
@@ -191,7 +197,8 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
   }
   std::string fout;
   VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord,
-                  &FAntwoordContentType);
+                  &FAntwoordContentType, &FHttpStatus);
+  if (FHttpStatus != 0) FAntwoordBegin = (antwoord.empty() ? fout : antwoord).substr(0, kAntwoordBegin);
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
     BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
@@ -209,8 +216,10 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
                                                                std::uint8_t berichtsoort) {
   TObjAntwoordbericht lezer;
   if (antwoord.empty()) {
-    if (FTransportFout.empty()) return vrGeenAntwoord;
-    return lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
+    const TVerwerkingsResultaat resultaat =
+        FTransportFout.empty() ? vrGeenAntwoord : lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
+    MeldMislukteVerzending(resultaat, berichtsoort);
+    return resultaat;
   }
   // A reply is read in the system's own single-byte text, its encoding
   // found as a request's (one the converter does not know reads as
@@ -221,6 +230,7 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
     const TLogSink& log = FDataModule->LogSink();
     if (log) log(4, kBron, "Antwoord van het zaaksysteem niet gelezen: " + lezer.FOnleesbaar);
   }
+  if (resultaat != vrGeaccepteerd) MeldMislukteVerzending(resultaat, berichtsoort);
   switch (berichtsoort) {
     case vsKennisgeving:
       if (!FMethode1) FMelding = lezer.FMelding;
@@ -237,6 +247,44 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
   return resultaat;
 }
 
+namespace {
+
+// The start of a reply as one log line: line ends and tabs as blanks, other
+// control bytes (of a compressed or binary body) as "?".
+std::string LogbaarBegin(std::string_view tekst) {
+  std::string regel;
+  regel.reserve(tekst.size());
+  for (const char c : tekst) {
+    const auto byte = static_cast<unsigned char>(c);
+    regel += c == '\r' || c == '\n' || c == '\t' ? ' ' : byte < 32 || byte == 127 ? '?' : c;
+  }
+  return regel;
+}
+
+}  // namespace
+
+void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resultaat, std::uint8_t berichtsoort) {
+  std::string reden = resultaat == vrFout             ? "Foutantwoord van het zaaksysteem op "
+                      : resultaat == vrOnbekendAntwoord ? "Antwoord van het zaaksysteem niet herkend op "
+                                                        : "Geen antwoord van het zaaksysteem op ";
+  reden += Berichtcode(berichtsoort);
+  if (FTestAntwoord) {
+    reden += " (testantwoord " + std::string(AntwoordBerichtBestand) + ")";
+  } else if (FAdres.empty()) {
+    reden += ": geen ontvangstadres ingesteld";
+  } else if (FHttpStatus == 0) {
+    reden += " van " + FAdres + ": " + (FTransportFout.empty() ? std::string("geen HTTP-antwoord") : FTransportFout);
+  } else {
+    reden += " van " + FAdres + ": HTTP " + std::to_string(FHttpStatus);
+    if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
+    // A compressed body that was not asked for (the post accepts none).
+    if (FAntwoordBegin.rfind("\x1f\x8b", 0) == 0) reden += " (gzip-gecomprimeerd, niet gevraagd)";
+    reden += FAntwoordBegin.empty() ? std::string(", zonder inhoud")
+                                    : ", begin van de inhoud: " + LogbaarBegin(FAntwoordBegin);
+  }
+  FTransportFout = reden;
+}
+
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerIdentificatie(std::uint8_t objectSoort) {
   const std::string tekst = MaakIdentificatieBericht(objectSoort);
   if (tekst.empty()) return vrGeaccepteerd;
@@ -251,7 +299,10 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VraagLangeZaakcode() {
   const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_zakLv01"), GeefOntvangstadres(vsLv01));
   const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLv01);
   if (resultaat != vrGeaccepteerd) return resultaat;
-  if (FIntZaakcode.empty()) return vrFout;
+  if (FIntZaakcode.empty()) {
+    FTransportFout = "Geen zaakidentificatie ontvangen op zakLv01 voor zaak " + FDmsZaakcode;
+    return vrFout;
+  }
   return SchrijfIntZaakcode(FDmsZaakcode, FIntZaakcode);
 }
 
@@ -282,13 +333,24 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::SchrijfIntZaakcode(const std::str
     const std::string keyKolom = TToepOp::GeefKeyKolom(module, subModule);
     const std::string tabel = TToepOp::GeefTabel(module, subModule);
     const std::string dmsKolom = TToepOp::GeefDmsKolom(module);
-    if (keyKolom.empty() || tabel.empty() || dmsKolom.empty()) return vrFout;
+    const std::string correspondentie = "correspondentie " + Decimaal(FDocumentKey);
+    if (keyKolom.empty() || tabel.empty() || dmsKolom.empty()) {
+      FTransportFout = "Zaakidentificatie niet geschreven: module " + std::to_string(module) + " heeft geen zaaktabel";
+      return vrFout;
+    }
     const std::int64_t zaak =
         sleutel("select " + keyKolom + " from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey));
-    if (zaak == -1) return vrFout;
+    if (zaak == -1) {
+      FTransportFout = "Zaakidentificatie niet geschreven: " + correspondentie + " hoort bij geen zaak in " + tabel;
+      return vrFout;
+    }
     const std::string code =
         GeefStringUitSql(werk, "select " + dmsKolom + " from " + tabel + " where DnKey = " + Decimaal(zaak), "");
-    if (!AnsiSameText(code, kort)) return vrFout;
+    if (!AnsiSameText(code, kort)) {
+      FTransportFout = "Zaakidentificatie niet geschreven: de zaak van " + correspondentie + " heeft zaakcode " +
+                       QuoteSqlText(code) + ", niet " + QuoteSqlText(kort);
+      return vrFout;
+    }
     sql = "update " + tabel + " set DVINTZAAKCODE = :code where dnkey = " + Decimaal(zaak);
   }
   int aantal = 0;
@@ -475,7 +537,8 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
   // A case known only by its short code: its long code first. A fault stops
   // the action here; any other outcome that leaves no long code stops it
   // below, before a document identification is asked for.
-  if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() == vrFout) return vrFout;
+  // The zakLv01's own reason stands when it brought no long code.
+  if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() != vrGeaccepteerd) return vrFout;
   if (!DocumentZaakBekend(FIntZaakcode, "intzaakcode")) return vrFout;
   FGegenereerdeIdentificatie = GeefStringUitSql(
       *FWerkDataset, "select dvintdoccode from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey), "");

@@ -70,8 +70,13 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   // is posted to an empty endpoint.
   std::string Verstuur(const std::string& tekst, const std::string& soapAction, const std::string& adres);
   // The result of the answer (or of the transport error); keeps the melding
-  // or the identification by message kind.
+  // or the identification by message kind. Anything but accepted leaves its
+  // reason in FTransportFout.
   TVerwerkingsResultaat VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort);
+  // FTransportFout becomes why the post was not accepted: the result, the
+  // message code, the endpoint, and the HTTP status with the start of the
+  // reply's body, or the transport's own error where no reply came.
+  void MeldMislukteVerzending(TVerwerkingsResultaat resultaat, std::uint8_t berichtsoort);
   // The Di02 request for a case (0) or document (1) identification.
   TVerwerkingsResultaat GenereerIdentificatie(std::uint8_t objectSoort);
   // The same, for a message that cannot go without the identification: an
@@ -125,6 +130,11 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   std::string FIntZaakcode;
   std::string FTransportFout;
   std::string FAntwoordContentType;  // of the last post's answer or error body
+  // The endpoint of the last post, the HTTP status of its reply (0: none)
+  // and the start of that reply's body.
+  std::string FAdres;
+  long FHttpStatus = 0;
+  std::string FAntwoordBegin;
   std::string FSectie;
   std::string FFoutcode;
   std::string FFoutomschrijving;

@@ -213,8 +213,10 @@ std::string TObjVraagbericht::GeefOmschrijving() {
 std::string TObjVraagbericht::GeefEntiteittype() { return "ZAK"; }
 
 // Slot 9.
-std::string TObjVraagbericht::GeefBerichtcode() {
-  switch (FBerichtsoort) {
+std::string TObjVraagbericht::GeefBerichtcode() { return Berichtcode(FBerichtsoort); }
+
+std::string Berichtcode(std::uint8_t berichtsoort) {
+  switch (berichtsoort) {
     case vsLk01:
       return "Lk01";
     case vsDi02:

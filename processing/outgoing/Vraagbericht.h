@@ -52,6 +52,9 @@ enum TVraagberichtSoort : std::uint8_t {
   vsLv01 = 3,          // "Lv01"
 };
 
+// The message code of a kind: "Lk02", "Lk01", "Di02" or "Lv01".
+std::string Berichtcode(std::uint8_t berichtsoort);
+
 // What the entry of a composer is given besides the data module and the
 // message kind: the values of the internal message that its message needs.
 // Each composer reads its own and leaves the others. Every member has an

@@ -86,9 +86,10 @@ TEST_F(DataModuleTest, UnknownDriverOrWrongPasswordGivesFalseAndTheLogLine) {
     dm.SetLog(log.Sink());
     EXPECT_FALSE(dm.InitDatamodule(c.service)) << c.line;
     EXPECT_TRUE(log.Has(1, "UConnectionAlgemeen", c.line)) << c.line;
-    // Without a connection the data functions fail as their contract says.
+    // Without a connection the data functions fail as their contract says:
+    // a write gives false, a read raises.
     EXPECT_FALSE(dm.VoerSqlUit("update tbinitialisatie set dvinfo = dvinfo"));
-    EXPECT_FALSE(dm.RecordBestaat("select 1"));
+    EXPECT_THROW(dm.RecordBestaat("select 1"), EDatabaseError);
     EXPECT_THROW(dm.LeesInitialisatie("Koppeling ZAAK", "Charset", "S"), EDatabaseError);
   }
   // A data module set up again after a good connection keeps no stale one.
@@ -96,7 +97,7 @@ TEST_F(DataModuleTest, UnknownDriverOrWrongPasswordGivesFalseAndTheLogLine) {
   dm.SetLog({});
   ASSERT_TRUE(dm.InitDatamodule(Database().WebService()));
   EXPECT_FALSE(dm.InitDatamodule(wrong));
-  EXPECT_FALSE(dm.RecordBestaat("select 1"));
+  EXPECT_THROW(dm.RecordBestaat("select 1"), EDatabaseError);
 }
 
 TEST_F(DataModuleTest, LinesGoToTheProcessLogWithoutCredentials) {

@@ -81,6 +81,16 @@ TEST_P(DbConnectionTest, RefusesNulAndReportsServerErrors) {
   } catch (const EDatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("tbdoesnotexist"), std::string::npos) << e.what();
     EXPECT_EQ(c->LastError(), e.what());
+    // Missing, as in an older schema: the one error a read may take as "no row".
+    EXPECT_TRUE(IsOntbrekendObject(e)) << e.SqlState();
+  }
+  // A character the WIN1252 connection cannot carry is a refusal, not an absence.
+  try {
+    c->Run("select chr(321)", {});
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_FALSE(IsOntbrekendObject(e)) << e.SqlState();
+    EXPECT_FALSE(e.SqlState().empty()) << e.what();
   }
   EXPECT_TRUE(c->Connected());
   EXPECT_EQ(c->Run("select 1", {}).Rows.size(), 1u);

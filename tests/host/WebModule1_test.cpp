@@ -191,7 +191,12 @@ TEST_F(WebModuleTest, BodyThatStopsShortAbandonsTheRequest) {
 }
 
 TEST_F(WebModuleTest, EscapingExceptionGivesThe500PageAndFreesTheWorker) {
+  const std::size_t before = LogText().size();
   const FakeResponse r = Call(Request("POST", ServicePath, "throw"));
+  // Its text is logged before the page goes out.
+  EXPECT_NE(LogText().substr(before).find("TWebModule - Verzoek afgebroken met HTTP 500: worker <failed> & gone\r\n"),
+            std::string::npos)
+      << LogText().substr(before);
   EXPECT_EQ(r.Result, static_cast<uint32_t>(HSE_STATUS_SUCCESS));
   EXPECT_EQ(r.Status, 500);
   EXPECT_EQ(r.ContentType(), "text/html");

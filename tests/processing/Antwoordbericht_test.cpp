@@ -99,10 +99,10 @@ TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
        vrGeaccepteerd, "ok", ""},
       {"only the Body's first element counts",
        Envelop("<StUF:Fout/>" + Bericht("Bv02Bericht", "Bv02")), vrOnbekendAntwoord, "", ""},
-      {"envelope without a prefix has no soap:Body",
-       "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body>" + Bericht("Bv02Bericht", "Bv02") +
-           "</Body></Envelope>",
-       vrOnbekendAntwoord, "", ""},
+      {"envelope in the default namespace, without prefixes",
+       "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\">"
+       "<Body>" + Bericht("Bv02Bericht", "Bv02", "<StUF:melding>ok</StUF:melding>") + "</Body></Envelope>",
+       vrGeaccepteerd, "ok", ""},
       {"no Body", "<soapenv:Envelope" + std::string(kNamespaces) + "><soapenv:Header/></soapenv:Envelope>",
        vrOnbekendAntwoord, "", ""},
       {"Body without an element", Envelop(""), vrOnbekendAntwoord, "", ""},

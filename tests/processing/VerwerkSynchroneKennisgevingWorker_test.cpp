@@ -249,8 +249,12 @@ TEST_F(WorkerTest, InputCheck) {
   } gevallen[] = {
       {"Blanks", " \r\n\t ", "3.1.6", wsLeegBericht,
        {"Execute", "TestInvoerberichtAlgemeen", "Foute invoer: PcsXmlBericht is leeg"}},
-      {"VersionBelow310", Intern("A"), "3.0.9", wsDatabaseVersie, {"Execute", "TestInvoerberichtAlgemeen"}},
-      {"UnknownRequest", "<a/>", "3.1.0", wsGeenFout, {"Execute", "TestInvoerberichtAlgemeen"}},
+      {"VersionBelow310", Intern("A"), "3.0.9", wsDatabaseVersie,
+       {"Execute", "TestInvoerberichtAlgemeen",
+        "Databaseversie '3.0.9' is lager dan 3.1.0: het bericht wordt niet verwerkt"}},
+      {"UnknownRequest", "<a/>", "3.1.0", wsGeenFout,
+       {"Execute", "TestInvoerberichtAlgemeen",
+        "Onbekend bericht: geen element gelezen (geen SOAP Body en geen element document)"}},
   };
   for (const auto& g : gevallen) {
     SCOPED_TRACE(g.Naam);

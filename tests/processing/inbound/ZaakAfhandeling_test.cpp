@@ -145,7 +145,8 @@ TEST_F(ZaakAfhandelingTest, ShortInspectionIdsAndOldDatabasesStopEarly) {
   // A long identification needs database version 3.1.4.
   EXPECT_EQ(Verwerk(Bericht(kLang), false), vrFout);
   EXPECT_EQ(gemaakt_, "");
-  EXPECT_EQ(tekst_, "");
+  EXPECT_EQ(tekst_, "Zaak met identificatie '" + kLang +
+                        "' van 40 tekens: de database is ouder dan versie 3.1.4 en heeft geen interne zaakcode");
 }
 
 TEST_F(ZaakAfhandelingTest, AKnownCaseKeepsItsCodesInStep) {
