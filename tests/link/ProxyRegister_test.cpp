@@ -151,8 +151,9 @@ TEST(ParseMaxAntwoordBytes, ReadsBytesOrKeepsTheDefault) {
     const char* Waarde;
     std::size_t Bytes;
   } gevallen[] = {
-      {nullptr, 1048576}, {"", 1048576},         {"65536", 65536},       {" 4096 ", 4096},       {"1024", 1024},
-      {"1023", 1048576},  {"33554432", 33554432}, {"33554433", 1048576}, {"1e6", 1048576},      {"-5000", 1048576},
+      {nullptr, 1048576},    {"", 1048576},          {"65536", 65536},          {" 4096 ", 4096},
+      {"1024", 1024},        {"1023", 1048576},      {"8388608", 8388608},      {"8388609", 1048576},
+      {"33554432", 1048576}, {"1e6", 1048576},       {"-5000", 1048576},
   };
   for (const auto& g : gevallen) {
     EXPECT_EQ(ParseMaxAntwoordBytes(g.Waarde), g.Bytes) << (g.Waarde ? g.Waarde : "null");
