@@ -48,20 +48,14 @@ const std::string kBv02 =
     "<StUF:berichtcode>Bv02</StUF:berichtcode></StUF:stuurgegevens><StUF:melding>ZK-1</StUF:melding>"
     "</StUF:Bv02Bericht></soapenv:Body></soapenv:Envelope>";
 
-class GeweigerdeLezingTest : public TDatabaseSuite<GeweigerdeLezingTest> {
+class GeweigerdeLezingTest : public TDemoSuite<GeweigerdeLezingTest> {
  protected:
   static void SetUpTestSuite() {
-    TDatabaseSuite::SetUpTestSuite();
-    LaadDemoInstellingen(Database());
+    TDemoSuite::SetUpTestSuite();
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
     // The handler goes along with a new case.
     Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, d1logic, dfnumber2) "
                    "values ('Koppeling ZAAK', 'BehandelaarDoorgeven', 'T', 1)");
-    mappen_ = new TZaakMappenWortel();
-  }
-  static void TearDownTestSuite() {
-    delete mappen_;
-    TDatabaseSuite::TearDownTestSuite();
   }
 
   void SetUp() override {
@@ -126,7 +120,6 @@ class GeweigerdeLezingTest : public TDatabaseSuite<GeweigerdeLezingTest> {
     return regels;
   }
 
-  inline static TZaakMappenWortel* mappen_ = nullptr;
   TExeMap exe_;
   TempFolder bezig_;
   std::unique_ptr<TConfiguratieHouder> houder_;

@@ -38,17 +38,11 @@ std::string EigenZaak(const std::string& voorbeeld, const std::string& nummer) {
   return Vervang(tekst, ">1234567<", ">12345" + nummer + "<");
 }
 
-class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
+class OnleesbareInvoerTest : public TDemoSuite<OnleesbareInvoerTest> {
  protected:
   static void SetUpTestSuite() {
-    TDatabaseSuite::SetUpTestSuite();
-    LaadDemoInstellingen(Database());
+    TDemoSuite::SetUpTestSuite();
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
-    mappen_ = new TZaakMappenWortel();
-  }
-  static void TearDownTestSuite() {
-    delete mappen_;
-    TDatabaseSuite::TearDownTestSuite();
   }
 
   void SetUp() override {
@@ -164,7 +158,6 @@ class OnleesbareInvoerTest : public TDatabaseSuite<OnleesbareInvoerTest> {
     return inhoud;
   }
 
-  inline static TZaakMappenWortel* mappen_ = nullptr;
   TExeMap exe_;
   TempFolder bezig_;
   TempFolder berichten_;

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "TestDatabase.h"
+#include "ZaakMappen.h"
 
 // The checkout this file belongs to.
 inline const std::filesystem::path kBronMap = std::filesystem::path(__FILE__).parent_path() / "../..";
@@ -34,3 +36,26 @@ inline void LaadDemoInstellingen(const TTestDatabase& database) {
     }
   }
 }
+
+// A database suite on the demonstration settings, whose case folders go to a
+// temporary folder for as long as the suite runs:
+// class XTest : public TDemoSuite<XTest> {}. A suite that needs more settings
+// adds them in its own SetUpTestSuite after calling this one.
+template <class Derived, class Base = ::testing::Test>
+class TDemoSuite : public TDatabaseSuite<Derived, Base> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite<Derived, Base>::SetUpTestSuite();
+    LaadDemoInstellingen(TDatabaseSuite<Derived, Base>::Database());
+    mappen_ = std::make_unique<TZaakMappenWortel>();
+  }
+  static void TearDownTestSuite() {
+    mappen_.reset();
+    TDatabaseSuite<Derived, Base>::TearDownTestSuite();
+  }
+  // The root of the case folders.
+  static const std::string& MappenWortel() { return mappen_->Path(); }
+
+ private:
+  inline static std::unique_ptr<TZaakMappenWortel> mappen_;
+};

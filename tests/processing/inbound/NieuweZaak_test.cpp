@@ -54,19 +54,13 @@ std::string MetInitiator(const std::string& xml, const std::string& initiator) {
   return std::regex_replace(xml, blok, initiator, std::regex_constants::format_first_only);
 }
 
-class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
+class NieuweZaakTest : public TDemoSuite<NieuweZaakTest> {
  protected:
   static void SetUpTestSuite() {
-    TDatabaseSuite::SetUpTestSuite();
-    LaadDemoInstellingen(Database());
+    TDemoSuite::SetUpTestSuite();
     // A free field that expires today is still copied.
     Database().Sql("insert into tbvrijeveldenbetekenissen (dvvantoepop, dnvolgorde, ddvervaldatum, dvomschrijving, "
                    "dvsoort) values ('W', 3, current_date, ' Vandaag ', 'S')");
-    mappen_ = new TZaakMappenWortel();
-  }
-  static void TearDownTestSuite() {
-    delete mappen_;
-    TDatabaseSuite::TearDownTestSuite();
   }
 
   void SetUp() override {
@@ -106,7 +100,6 @@ class NieuweZaakTest : public TDatabaseSuite<NieuweZaakTest> {
     ZetInstelling(Database(), "Koppeling ZAAK", item, kolom, waarde);
   }
 
-  inline static TZaakMappenWortel* mappen_ = nullptr;
   TempFolder bezig_;
   std::shared_ptr<const TtpvConfiguratie> configuratie_;
   std::unique_ptr<TFrmDataModule> dm_;
@@ -153,7 +146,7 @@ TEST_F(NieuweZaakTest, AnOmgevingsvergunningIsStoredWhole) {
       Waarden("select dvomschrijving, dnvolgorde, dvsoort from tbvrijevelden where dnkeyomgvergunningen = " + key +
               " order by dnvolgorde"),
       "Welstandsadvies nodig|1|L|\nVandaag|3|S|\n");
-  EXPECT_TRUE(std::filesystem::is_directory(mappen_->Path() + "Zaken/Omgeving/2024/OMV2024-0001/Post"));
+  EXPECT_TRUE(std::filesystem::is_directory(MappenWortel() + "Zaken/Omgeving/2024/OMV2024-0001/Post"));
 
   // A second permit of the kind takes the next number.
   std::string tweede = Voorbeeld("zakLk02-omgevingsvergunning");
@@ -324,10 +317,10 @@ TEST_F(NieuweZaakTest, WhatAPermitCanDoWithoutIsNamedInTheLogText) {
 }
 
 TEST_F(NieuweZaakTest, FoldersFollowTheirSwitchAndAFailedFolderIsNamed) {
-  std::filesystem::remove_all(mappen_->Path() + "Zaken/Overig");
+  std::filesystem::remove_all(MappenWortel() + "Zaken/Overig");
   Instelling("AanmaakMappen", "d1logic", "'F'");
   ASSERT_EQ(Verwerk(Voorbeeld("zakLk02-overige-vergunning")), vrGeaccepteerd);
-  EXPECT_FALSE(std::filesystem::exists(mappen_->Path() + "Zaken/Overig/2024/EV-0001"));
+  EXPECT_FALSE(std::filesystem::exists(MappenWortel() + "Zaken/Overig/2024/EV-0001"));
   EXPECT_EQ(tekst_, " ");
 
   SetUp();
