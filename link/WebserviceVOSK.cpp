@@ -74,7 +74,7 @@ TLinkLimieten ParseLinkLimieten(const char* waarde) {
 }
 
 std::size_t ParseMaxAntwoordBytes(const char* waarde) {
-  const std::size_t bytes = waarde == nullptr ? 0 : Getal(waarde, 1024, 8u * 1024u * 1024u);
+  const std::size_t bytes = waarde == nullptr ? 0 : Getal(waarde, 1024, 4u * 1024u * 1024u);
   return bytes != 0 ? bytes : TLinkLimieten().MaxAntwoordBytes;
 }
 

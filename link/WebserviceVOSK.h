@@ -37,7 +37,7 @@ struct TLinkLimieten {
 inline constexpr const char* LinkTimeoutVariable = "TAVA_LINK_TIMEOUTS";
 TLinkLimieten ParseLinkLimieten(const char* waarde);
 // The host's setting of the largest answer: environment variable
-// TAVA_LINK_MAX_REPLY in bytes (1024 to 8388608). Without it, or when it
+// TAVA_LINK_MAX_REPLY in bytes (1024 to 4194304). Without it, or when it
 // does not read as such a number, the default holds (1 MiB).
 inline constexpr const char* LinkMaxAntwoordVariable = "TAVA_LINK_MAX_REPLY";
 std::size_t ParseMaxAntwoordBytes(const char* waarde);
