@@ -23,25 +23,13 @@ std::string GeefSoapPrefix(const TXMLItem& root) {
   return at == std::string::npos ? std::string("soap") : root.Name().substr(0, at);
 }
 
-namespace {
-
-TXMLItem* ZoekKind(const TXMLItem& root, std::string_view naam) {
-  for (int i = 0; i < root.SubItemCount(); ++i) {
-    TXMLItem* child = root.SubItems(i);
-    if (AnsiSameText(child->Name(), naam)) return child;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 TXMLItem* ZoekSoapBody(const TXMLItem& root) {
   // An envelope in the default namespace, without a prefix, has its Body
   // without one as well.
   if (AnsiSameText(root.Name(), "Envelope")) {
-    if (TXMLItem* body = ZoekKind(root, "Body")) return body;
+    if (TXMLItem* body = root.ItemOfName("Body")) return body;
   }
-  return ZoekKind(root, GeefSoapPrefix(root) + ":Body");
+  return root.ItemOfName(GeefSoapPrefix(root) + ":Body");
 }
 
 TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers,

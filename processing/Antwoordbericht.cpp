@@ -39,13 +39,8 @@ bool DraagtGeescaptBericht(std::string_view tekst, const TXMLItem& root) {
 // Why the envelope is not one reply: it holds more than one SOAP Body.
 std::string ZoekTweedeBody(const TXMLItem& root) {
   const TXMLItem* body = ZoekSoapBody(root);
-  if (body == nullptr) return {};
-  for (int i = root.IndexOf(body) + 1; i < root.SubItemCount(); ++i) {
-    if (AnsiSameText(root.SubItems(i)->Name(), body->Name())) {
-      return "het bericht bevat meer dan een element " + body->Name();
-    }
-  }
-  return {};
+  if (body == nullptr || root.ItemOfName(body->Name(), root.IndexOf(body) + 1) == nullptr) return {};
+  return "het bericht bevat meer dan een element " + body->Name();
 }
 
 }  // namespace
