@@ -194,11 +194,6 @@ std::optional<std::string> XmlDeclaratieEncoding(std::string_view text) {
   return std::string(declaratie.substr(1, sluit - 1));
 }
 
-bool HeeftUtf8Declaratie(std::string_view text) {
-  const std::optional<std::string> encoding = XmlDeclaratieEncoding(text);
-  return encoding && IsUtf8Naam(*encoding);
-}
-
 std::string ContentTypeCharset(std::string_view contentType) {
   // The parameters follow the media type, each after a ";".
   std::size_t at = contentType.find(';');

@@ -16,10 +16,6 @@ bool IsUtf8Naam(std::string_view charset);
 // names no encoding.
 std::optional<std::string> XmlDeclaratieEncoding(std::string_view text);
 
-// The text begins (after a UTF-8 byte order mark and blanks) with an XML
-// declaration whose encoding is UTF-8.
-bool HeeftUtf8Declaratie(std::string_view text);
-
 // The charset parameter of a Content-Type header ("text/xml;
 // charset=UTF-8"), without quotes; empty when it has none.
 std::string ContentTypeCharset(std::string_view contentType);

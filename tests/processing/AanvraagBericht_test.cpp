@@ -114,7 +114,10 @@ TEST(TekensetTest, DeclarationAndConversions) {
       {"<a/><?xml version=\"1.0\" encoding=\"UTF-8\"?>", false},
       {"", false},
   };
-  for (const auto& d : declaraties) EXPECT_EQ(HeeftUtf8Declaratie(d.Tekst), d.Utf8) << d.Tekst;
+  for (const auto& d : declaraties) {
+    const std::optional<std::string> encoding = XmlDeclaratieEncoding(d.Tekst);
+    EXPECT_EQ(encoding && IsUtf8Naam(*encoding), d.Utf8) << d.Tekst;
+  }
 
   EXPECT_EQ(Utf8NaarWindows1252("\xEF\xBB\xBF" "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\xC3"), "a\xE9\x80??" "?");
   EXPECT_EQ(Windows1252NaarUtf8("a\xE9\x80\x81\x9F"), "a\xC3\xA9\xE2\x82\xAC\xC2\x81\xC5\xB8");
