@@ -14,6 +14,7 @@
 
 #include "DemoInstellingen.h"
 #include "LoopbackPeer.h"
+#include "TextUtils.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WorkerSupport.h"
 #include "ZaakMappen.h"
@@ -24,22 +25,6 @@ namespace {
 const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
 const std::string kIdentificatie = "0599CASESYSZ2024000000000000000000000042";
 const std::string kWorker = "TVerwerkSynchroneKennisgevingWorker";
-
-// The text with the first occurrence of a part replaced; the part must be there.
-std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
-  const std::size_t plaats = tekst.find(oud);
-  EXPECT_NE(plaats, std::string::npos) << oud;
-  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
-  return tekst;
-}
-
-// The text with every occurrence of a part replaced.
-std::string VervangAlle(std::string tekst, const std::string& oud, const std::string& nieuw) {
-  for (std::size_t plaats = tekst.find(oud); plaats != std::string::npos; plaats = tekst.find(oud, plaats + nieuw.size())) {
-    tekst.replace(plaats, oud.size(), nieuw);
-  }
-  return tekst;
-}
 
 // A Bv02 of the case system.
 const std::string kBv02 =
@@ -228,7 +213,7 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
        {}, "Onbekend bericht: intern bericht met actie 'X' (bekend zijn A, W, D en B)"},
       {"EdcLk02WithEmptyIdentificatie", [&](const TLoopbackPeer&) { return zonderIdentificatie.Xml(); }, {},
        "Foute invoer: het document heeft geen identificatie"},
-      {"ZakLk01InTheBody", [&](const TLoopbackPeer&) { return VervangAlle(EigenZaak("54"), "zakLk02", "zakLk01"); },
+      {"ZakLk01InTheBody", [&](const TLoopbackPeer&) { return ReplaceAll(EigenZaak("54"), "zakLk02", "zakLk01"); },
        {}, "Onbekend bericht: de SOAP Body bevat zakLk01"},
       {"Reply204", [&](const TLoopbackPeer& peer) { return ActieA(peer); }, ScriptAntwoord(204, ""),
        "Geen antwoord van het zaaksysteem op Lk02 van {url}: HTTP 204, zonder inhoud"},
@@ -248,14 +233,14 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
     EXPECT_NE(antwoord.find("<stuf:berichtcode>Fo02</stuf:berichtcode>"), std::string::npos) << antwoord;
     const std::vector<std::string> regels = WorkerRegels(mark);
     ASSERT_FALSE(regels.empty());
-    const std::string reden = VervangAlle(g.Reden, "{url}", peer.Url());
+    const std::string reden = ReplaceAll(g.Reden, "{url}", peer.Url());
     EXPECT_EQ(regels.back().substr(0, reden.size()), reden) << regels.back();
   }
 }
 
 TEST_F(GeweigerdeLezingTest, AnEnvelopeInTheDefaultNamespaceIsReadAsOneWithPrefixes) {
   const std::string zonderPrefix =
-      VervangAlle(VervangAlle(EigenZaak("55"), "xmlns:soapenv=", "xmlns="), "soapenv:", "");
+      ReplaceAll(ReplaceAll(EigenZaak("55"), "xmlns:soapenv=", "xmlns="), "soapenv:", "");
   ASSERT_NE(zonderPrefix.find("<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\""), std::string::npos);
   const std::string antwoord = Verwerk(zonderPrefix);
   EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;

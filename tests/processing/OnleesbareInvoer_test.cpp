@@ -21,14 +21,6 @@ namespace {
 
 const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
 
-// The text with the first occurrence of a part replaced; the part must be there.
-std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
-  const std::size_t plaats = tekst.find(oud);
-  EXPECT_NE(plaats, std::string::npos) << oud;
-  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
-  return tekst;
-}
-
 // The sample notification as a case of its own, numbered: its identificatie
 // and both kenmerken end in the number.
 std::string EigenZaak(const std::string& voorbeeld, const std::string& nummer) {

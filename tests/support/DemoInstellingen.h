@@ -22,6 +22,14 @@ inline std::string LeesBronBestand(const std::filesystem::path& relatief) {
   return tekst.str();
 }
 
+// The text with the first occurrence of a part replaced; the part must be there.
+inline std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
+  const std::size_t plaats = tekst.find(oud);
+  EXPECT_NE(plaats, std::string::npos) << oud;
+  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
+  return tekst;
+}
+
 // Runs the file's statements (each ending in ";" at the end of a line;
 // comment lines skipped).
 inline void LaadDemoInstellingen(const TTestDatabase& database) {

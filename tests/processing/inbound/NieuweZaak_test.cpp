@@ -28,14 +28,6 @@ namespace {
 
 std::string Voorbeeld(const std::string& naam) { return LeesBronBestand("samples/" + naam + ".xml"); }
 
-// The text with the first occurrence of a part replaced; the part must be there.
-std::string Vervang(std::string tekst, const std::string& oud, const std::string& nieuw) {
-  const std::size_t plaats = tekst.find(oud);
-  EXPECT_NE(plaats, std::string::npos) << oud;
-  if (plaats != std::string::npos) tekst.replace(plaats, oud.size(), nieuw);
-  return tekst;
-}
-
 // The initiator of a sample as a company, or as a person.
 const std::string kBedrijf =
     "<ZKN:heeftAlsInitiator><ZKN:gerelateerde><ZKN:nietNatuurlijkPersoon StUF:entiteittype=\"NNP\">"
