@@ -24,14 +24,15 @@ const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
 const std::string kSoapNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const std::string kBgDeclaratie = "xmlns:BG=\"http://www.egem.nl/StUF/sector/bg/0310\"";
 
-// Every element of the StUF namespaces under a prefix of its own, declared on
-// the element itself, as some writers do.
+// Every element of the StUF namespaces under the prefix env (a tail of the
+// envelope's soapenv), declared afresh on each element for the element's own
+// namespace, so that a child rebinds what its parent bound and the parent's
+// binding holds again after it.
 std::string PrefixPerElement(const std::string& tekst) {
   const std::map<std::string, std::string> namespaces = {{"ZKN", "http://www.egem.nl/StUF/sector/zkn/0310"},
                                                          {"StUF", "http://www.egem.nl/StUF/StUF0301"},
                                                          {"BG", "http://www.egem.nl/StUF/sector/bg/0310"}};
   std::string uit;
-  std::vector<std::string> open;
   std::size_t i = 0;
   for (std::size_t lt = tekst.find('<'); lt != std::string::npos; lt = tekst.find('<', i)) {
     const std::size_t gt = tekst.find('>', lt);
@@ -40,15 +41,9 @@ std::string PrefixPerElement(const std::string& tekst) {
     const std::size_t dubbelepunt = tag.find(':', naam);
     const std::size_t naamEinde = tag.find_first_of(" />", naam);
     if (dubbelepunt < naamEinde && namespaces.contains(tag.substr(naam, dubbelepunt - naam))) {
-      if (naam == 2) {
-        tag = "</" + open.back() + tag.substr(dubbelepunt);
-        open.pop_back();
-      } else {
-        const std::string prefix = "p" + std::to_string(lt);
-        tag = "<" + prefix + tag.substr(dubbelepunt, naamEinde - dubbelepunt) + " xmlns:" + prefix + "=\"" +
-              namespaces.at(tag.substr(naam, dubbelepunt - naam)) + "\"" + tag.substr(naamEinde);
-        if (!tag.ends_with("/>")) open.push_back(prefix);
-      }
+      const std::string uri = namespaces.at(tag.substr(naam, dubbelepunt - naam));
+      tag = tag.substr(0, naam) + "env" + tag.substr(dubbelepunt, naamEinde - dubbelepunt) +
+            (naam == 2 ? "" : " xmlns:env=\"" + uri + "\"") + tag.substr(naamEinde);
     }
     uit += tekst.substr(i, lt - i) + tag;
     i = gt + 1;
@@ -320,7 +315,7 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
       {"LeegCommentaarInEenElement", vergunning("28", "<BG:inp.bsn>", "<!--><BG:inp.bsn>"),
        "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
       {"CrTussenDeAttributen",
-       vergunning("44", adres, "<ZKN:adres StUF:entiteittype=\"AOA\"\rStUF:verwerkingssoort=\"I\">"), "", "", "",
+       vergunning("44", adres, "<ZKN:adres StUF:verwerkingssoort=\"I\"\rStUF:entiteittype=\"AOA\">"), "", "", "",
        opHetPerceel},
       {"ApostrofTussenDubbeleAanhalingstekens",
        vergunning("45", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend=\"'t Hoekje\">"), "",

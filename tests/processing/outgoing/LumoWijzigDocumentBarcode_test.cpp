@@ -135,7 +135,7 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        OnderPrefixP(Bv02("DOC-79"), "StUF"), "", "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801,
        "DOC-79 - - T"},
       {"D, Bv02 with stray text in its Body beside the message", Document("D", "W", "801", dms), false, false,
-       "3.1.6", ReplaceAll(Bv02("DOC-80"), "<soapenv:Body>", "<soapenv:Body>\n  los <!-- x -->"), "", "",
+       "3.1.6", ReplaceAll(Bv02("DOC-80"), "<soapenv:Body>", "<soapenv:Body>\n  los &lt;x&gt; <!-- x -->"), "", "",
        {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-80 - - T"},
       {"D before 3.1.4: no content mark", Document("D", "W", "801", dms), false, false, "3.1.3", Bv02("DOC-78"), "",
        "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-78 - - -"},
