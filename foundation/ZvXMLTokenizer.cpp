@@ -22,22 +22,22 @@ std::size_t PhysicalSize(TStream& stream, std::size_t capacity) {
 
 // The first position from `from` that holds `stop`; `to` when there is none.
 // `clean` turns false when the bytes passed hold something the normalisation
-// of the token would change (a line feed, two blanks in a row, and in a tag
-// a tab or CR, which count as blanks there); in a tag, the first blank and
+// of the token would change (a line feed or CR, two blanks in a row, and in
+// a tag a tab, which counts as a blank there); in a tag, the first blank and
 // slash are noted and the quotes followed: `quote` holds the quote that
 // opened the value the scan stands in, 0 outside a value.
 struct TScanTable {
-  // 1 for the stop character, 2 for a line feed (and in tags a tab or CR),
+  // 1 for the stop character, 2 for a line feed or CR (and in tags a tab),
   // 3 for a blank, and in tags 4 for a slash (the first one can end the
   // element name) and 5 for a double or single quote.
   unsigned char kind[256];
   constexpr TScanTable(char stop, bool tag) : kind() {
     kind[static_cast<unsigned char>(stop)] = 1;
     kind[static_cast<unsigned char>('\n')] = 2;
+    kind[static_cast<unsigned char>('\r')] = 2;
     kind[static_cast<unsigned char>(' ')] = 3;
     if (tag) {
       kind[static_cast<unsigned char>('\t')] = 2;
-      kind[static_cast<unsigned char>('\r')] = 2;
       kind[static_cast<unsigned char>('/')] = 4;
       kind[static_cast<unsigned char>('"')] = 5;
       kind[static_cast<unsigned char>('\'')] = 5;
@@ -341,13 +341,8 @@ std::string NormalizeTokenText(std::string_view raw) {
 
 namespace {
 
-// The pairs removed and the blanks folded, in place.
-void NormalizeInPlace(std::string& s) {
-  std::size_t n = s.size();
-  if (s.find('\n') != std::string::npos) {
-    n = RemovePairs(s.data(), n, '\r', '\n');
-    n = RemovePairs(s.data(), n, '\n', '\r');
-  }
+// Two blanks in a row folded into one, in place, over the first n bytes.
+void FoldBlanks(std::string& s, std::size_t n) {
   std::size_t w = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const char c = s[i];
@@ -357,19 +352,30 @@ void NormalizeInPlace(std::string& s) {
   s.resize(w);
 }
 
+// Inside a tag: the CR LF and LF CR pairs removed and the blanks folded, in
+// place.
+void NormalizeInPlace(std::string& s) {
+  std::size_t n = s.size();
+  if (s.find('\n') != std::string::npos) {
+    n = RemovePairs(s.data(), n, '\r', '\n');
+    n = RemovePairs(s.data(), n, '\n', '\r');
+  }
+  FoldBlanks(s, n);
+}
+
 }  // namespace
 
 void NormalizeTokenText(std::string_view raw, std::string& out) {
   out.resize(raw.size());
   char* o = out.data();
   std::size_t w = 0;
-  // Copy and fold blanks in one go; a line feed calls for the pairs to go
-  // first, since removing them can bring blanks together.
-  for (const char c : raw) {
-    if (c == '\n') {
-      out.assign(raw);
-      NormalizeInPlace(out);
-      return;
+  // Line ends as XML reads them: a CR LF pair and a lone CR are each one line
+  // feed. Blanks fold as they come, after that.
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '\r') {
+      if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+      c = '\n';
     }
     if (c == ' ' && w > 0 && o[w - 1] == ' ') continue;
     o[w++] = c;

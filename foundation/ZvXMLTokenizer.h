@@ -43,9 +43,10 @@ class TXMLTokenizer {
 
   TXMLTokenKind NextToken();
   TXMLTokenKind TokenKind() const { return tokenKind_; }
-  // The current token with every CR LF and LF CR pair removed and runs of
-  // blanks folded into one; in a tag, outside its quoted values, every tab,
-  // CR and LF first becomes a blank.
+  // The current token with runs of blanks folded into one. In a text, a CR
+  // LF pair and a lone CR are each a line feed, as XML reads line ends. In a
+  // tag, outside its quoted values, every tab, CR and LF first becomes a
+  // blank; inside them every CR LF and LF CR pair is removed.
   std::string TokenString() const;
   // The normalised token, valid until the next token is read: a view of the
   // buffer itself when normalising changes nothing, else of Scratch.

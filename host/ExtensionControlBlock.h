@@ -17,7 +17,7 @@ extern "C" {
 
 // Version of this interface, as major << 16 | minor.
 #define TAVA_EXTENSION_VERSION_MAJOR 2
-#define TAVA_EXTENSION_VERSION_MINOR 0
+#define TAVA_EXTENSION_VERSION_MINOR 1
 #define TAVA_EXTENSION_DESC_LEN 256
 
 // Results of HttpExtensionProc.
@@ -57,6 +57,10 @@ typedef struct TavaExtensionControlBlock {
   int (*AddHeader)(void* ConnID, const char* name, const char* value);
   // Appends bytes to the response body.
   int (*WriteClient)(void* ConnID, const char* data, uint64_t size);
+
+  // From version 2.1, where cbSize covers it: the Content-Encoding header,
+  // "" when absent. The body is handed over as it came, not decoded.
+  const char* ContentEncoding;
 } TavaExtensionControlBlock;
 
 // Fills in the interface version and the module's title; returns 1.

@@ -21,6 +21,6 @@ TVerwerkSynchroneKennisgevingService::TVerwerkSynchroneKennisgevingService() : F
 TVerwerkSynchroneKennisgevingService::~TVerwerkSynchroneKennisgevingService() { FWorker = nullptr; }
 
 void TVerwerkSynchroneKennisgevingService::VerwerkBericht(std::string_view request, std::string_view contentType,
-                                                         std::string& answer) {
-  answer = FWorker(request, contentType);
+                                                          std::string_view contentEncoding, std::string& answer) {
+  answer = FWorker(request, contentType, contentEncoding);
 }

@@ -44,8 +44,10 @@ class TVerwerkSynchroneKennisgevingService : public TInvokableClass, public IVer
   TVerwerkSynchroneKennisgevingService(const TVerwerkSynchroneKennisgevingService&) = delete;
   TVerwerkSynchroneKennisgevingService& operator=(const TVerwerkSynchroneKennisgevingService&) = delete;
 
-  // The worker's answer to the request text, which came with contentType.
-  void VerwerkBericht(std::string_view request, std::string_view contentType, std::string& answer);
+  // The worker's answer to the request text, which came with contentType
+  // and contentEncoding.
+  void VerwerkBericht(std::string_view request, std::string_view contentType, std::string_view contentEncoding,
+                      std::string& answer);
 
  private:
   TWorkerEntry FWorker;

@@ -1,6 +1,7 @@
 #include "WebApplication.h"
 
 #include <algorithm>
+#include <cstddef>
 
 std::string_view ReadWholeBody(TavaExtensionControlBlock& ecb, std::unique_ptr<const std::string>& held) {
   if (ecb.TotalBytes == 0) return {};
@@ -36,6 +37,10 @@ TWebRequest RequestFromControlBlock(TavaExtensionControlBlock& ecb) {
   request.PathInfo = text(ecb.PathInfo);
   request.Query = text(ecb.QueryString);
   request.ContentType = text(ecb.ContentType);
+  // A server of interface version 2.0 hands over a shorter block.
+  if (ecb.cbSize >= offsetof(TavaExtensionControlBlock, ContentEncoding) + sizeof ecb.ContentEncoding) {
+    request.ContentEncoding = text(ecb.ContentEncoding);
+  }
   request.Host = text(ecb.Host);
   request.ContentLength = ecb.TotalBytes;
   request.Content = ReadWholeBody(ecb, request.HeldContent);

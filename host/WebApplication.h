@@ -27,6 +27,7 @@ class TWebRequest {
   std::string PathInfo;
   std::string Query;
   std::string ContentType;
+  std::string ContentEncoding;  // as the header came; "" when absent
   std::string Host;
   std::uint64_t ContentLength = 0;
   // The body's bytes, not decoded; valid while the request and the server's

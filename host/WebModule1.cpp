@@ -190,7 +190,7 @@ std::string TWebModule1::VerwerkVerzoek(const TWebRequest& request) {
   // Freed in every case, also when the worker raises.
   const auto service = std::make_unique<TVerwerkSynchroneKennisgevingService>();
   std::string answer;
-  service->VerwerkBericht(request.Content, request.ContentType, answer);
+  service->VerwerkBericht(request.Content, request.ContentType, request.ContentEncoding, answer);
   return answer;
 }
 

@@ -19,9 +19,10 @@ TWorkerFactory DefaultWorkerFactory() {
     // freed (with its data module and connection) when the entry is dropped.
     auto worker = std::make_shared<TVerwerkSynchroneKennisgevingWorker>();
     worker->Initialiseer("TVerwerkSynchroneKennisgevingWorker");
-    return TWorkerEntry([worker](std::string_view requestText, std::string_view contentType) {
-      return worker->Execute(requestText, contentType);
-    });
+    return TWorkerEntry(
+        [worker](std::string_view requestText, std::string_view contentType, std::string_view contentEncoding) {
+          return worker->Execute(requestText, contentType, contentEncoding);
+        });
   };
 }
 

@@ -12,9 +12,10 @@
 #include <string>
 #include <string_view>
 
-// A set-up worker's entry operation: the request text and its Content-Type
-// in, the answer out.
-using TWorkerEntry = std::function<std::string(std::string_view requestText, std::string_view contentType)>;
+// A set-up worker's entry operation: the request text, its Content-Type and
+// its Content-Encoding in, the answer out.
+using TWorkerEntry = std::function<std::string(std::string_view requestText, std::string_view contentType,
+                                               std::string_view contentEncoding)>;
 // Creates and sets up one worker and gives its entry.
 using TWorkerFactory = std::function<TWorkerEntry()>;
 

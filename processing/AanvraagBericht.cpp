@@ -18,15 +18,41 @@ constexpr std::string_view kGeenConnectie = "Connectie met het zaaksysteem is mi
 
 }  // namespace
 
+namespace {
+
+// The name of an element as written: for markup that the reader took for a
+// start tag and that swallowed the root's own start tag (a CDATA section
+// around the root), the part after its last "<".
+std::string_view GeschrevenNaam(const TXMLItem& item) {
+  const std::string_view naam = item.Name();
+  const std::size_t lt = naam.rfind('<');
+  return lt == std::string_view::npos ? naam : naam.substr(lt + 1);
+}
+
+// Markup that the reader took for a start tag: a document type declaration,
+// a CDATA section or a processing instruction.
+bool IsOpmaak(const TXMLItem& item) { return item.Name().starts_with('!') || item.Name().starts_with('?'); }
+
+}  // namespace
+
 std::string GeefSoapPrefix(const TXMLItem& root) {
-  const std::size_t at = AnsiUpperCase(root.Name()).find(":ENVELOPE");
-  return at == std::string::npos ? std::string("soap") : root.Name().substr(0, at);
+  const std::string_view naam = GeschrevenNaam(root);
+  const std::size_t at = AnsiUpperCase(naam).find(":ENVELOPE");
+  return at == std::string::npos ? std::string("soap") : std::string(naam.substr(0, at));
+}
+
+const TXMLItem& BerichtWortel(const TXMLItem& root) {
+  const TXMLItem* wortel = &root;
+  while (IsOpmaak(*wortel) && wortel->SubItemCount() > 0 && ZoekSoapBody(*wortel) == nullptr) {
+    wortel = wortel->SubItems(0);
+  }
+  return *wortel;
 }
 
 TXMLItem* ZoekSoapBody(const TXMLItem& root) {
   // An envelope in the default namespace, without a prefix, has its Body
   // without one as well.
-  if (AnsiSameText(root.Name(), "Envelope")) {
+  if (AnsiSameText(GeschrevenNaam(root), "Envelope")) {
     if (TXMLItem* body = root.ItemOfName("Body")) return body;
   }
   return root.ItemOfName(GeefSoapPrefix(root) + ":Body");
@@ -47,28 +73,50 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
   FLvoModus = AnsiSameText(dataModule.LeesInitialisatie("Koppeling Zaak", "Methode", "S", true).AlsTekst(), kLvoMethode);
 }
 
-TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType) {
+TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType,
+                                                      std::string_view contentEncoding) {
   FBericht = requestText;
+  // A compressed body is no text: not one byte of it says what it holds.
+  FLeesFout = ZoekInhoudCodering(contentEncoding);
+  if (!FLeesFout.empty()) {
+    FParser = std::make_unique<TVoskParser>();
+    FElement = nullptr;
+    return bsOnbekend;
+  }
+  const TTekensetKeuze tekenset = KiesTekenset(requestText, contentType);
+  std::string eigen;  // the text in the system's own character set, where it had to change
+  std::string_view tekst = requestText;
+  // A text of two or four bytes a character holds zero bytes of its own: it
+  // is converted whole before a zero byte means anything.
+  if (tekenset.Breed()) {
+    eigen = NaarEigenTekenset(requestText, tekenset);
+    tekst = eigen;
+  }
   // The reader takes a zero byte as the end of its data: it gets the text
   // before it, which still tells what kind of message was meant.
-  const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
-  FLeesFout = tekst.size() == requestText.size() ? std::string() : ZoekNulByte(requestText);
-  const TTekensetKeuze tekenset = KiesTekenset(tekst, contentType);
+  const std::size_t nul = tekst.find('\0');
+  FLeesFout = nul == std::string_view::npos ? std::string() : ZoekNulByte(tekst);
+  tekst = tekst.substr(0, nul);
+  if (!tekenset.Breed() && (tekenset.Converteren() || BevatOnbezetteByte(tekst))) {
+    eigen = NaarEigenTekenset(tekst, tekenset);
+    tekst = eigen;
+  }
   // Text read as UTF-8 that is not (each invalid byte would become "?"), or
   // in an encoding that cannot be converted.
   const std::string tekensetFout = ZoekTekensetFout(tekenset);
   FParser = std::make_unique<TVoskParser>();
+  TZonderPrefixen zonderPrefixen = LeesNamespaces(tekst);
   std::string_view gelezen = tekst;  // the text the reader reads
-  if (tekenset.Converteren()) {
-    FParser->SetXML(VerwijderPrefixen(NaarEigenTekenset(tekst, tekenset)));
+  if (zonderPrefixen.Gewijzigd) {
+    FParser->SetXML(std::move(zonderPrefixen.Tekst));
     gelezen = FParser->XML();
-  } else if (NamespacePrefixen(tekst).empty()) {
+  } else if (!eigen.empty()) {
+    FParser->SetXML(std::move(eigen));
+    gelezen = FParser->XML();
+  } else {
     // Nothing to convert or strip (an internal message): the request is read
     // where it stands, without a copy of a body that may be large.
     FParser->ReadXML(tekst);
-  } else {
-    FParser->SetXML(VerwijderPrefixen(tekst));
-    gelezen = FParser->XML();
   }
 
   const TBerichtSoort soort = BepaalSoort();
@@ -83,8 +131,10 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   // What was read otherwise than written, or did not arrive, would be
   // missing from the tree without a trace. Markup is scanned as the reader
   // got it: a prefix stripped or a character converted can make such markup
-  // of what was an element name.
+  // of what was an element name. An element in no namespace that was
+  // declared for it would be missing from the tree under its own name.
   FLeesFout = melding ? ZoekOnleesbaar(*FParser, gelezen) : ZoekLeesfout(*FParser);
+  if (FLeesFout.empty()) FLeesFout = ZoekOngebondenPrefix(zonderPrefixen.Ongebonden);
   return soort;
 }
 
@@ -98,7 +148,7 @@ TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
   }
   FElement = &root;
 
-  const TXMLItem* body = ZoekSoapBody(root);
+  const TXMLItem* body = ZoekSoapBody(BerichtWortel(root));
   if (body == nullptr) return BepaalActie();
   // A Body without a message in it is an unknown request.
   if (body->SubItemCount() == 0) {

@@ -26,6 +26,11 @@ std::string GeefSoapPrefix(const TXMLItem& root);
 // an "Envelope" without a prefix (the SOAP namespace as the default
 // namespace), its first child "Body" before that. Null when none.
 TXMLItem* ZoekSoapBody(const TXMLItem& root);
+// The element that stands for the message's root: the root itself, or, where
+// markup before the root (a document type declaration, a processing
+// instruction) or around it (a CDATA section) was read as a start tag that
+// holds what follows, the first element in it that has a SOAP Body.
+const TXMLItem& BerichtWortel(const TXMLItem& root);
 
 class TObjAanvraagBericht {
  public:
@@ -49,9 +54,12 @@ class TObjAanvraagBericht {
   // must outlive this object (Bericht() shows it). The reader takes a zero
   // byte as the end of its data, so the kind is what the text before it
   // shows.
-  TBerichtSoort BepaalBerichtsoort(std::string_view requestText, std::string_view contentType = {});
+  // A body in a Content-Encoding other than identity is not read: it is of
+  // no kind, and its LeesFout names the encoding.
+  TBerichtSoort BepaalBerichtsoort(std::string_view requestText, std::string_view contentType = {},
+                                   std::string_view contentEncoding = {});
   // Why the request cannot be taken as it was read, empty when it can: it
-  // holds a zero byte, the reader failed (nesting too deep, a tag cut off,
+  // came in a Content-Encoding, it holds a zero byte, the reader failed (nesting too deep, a tag cut off,
   // ...), the reader read part of it otherwise than it was written
   // (ZoekLeesfout), the text ended before its root element was closed, or,
   // in a notification of the case system, it is to be read as UTF-8 and is

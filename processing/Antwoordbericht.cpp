@@ -53,16 +53,22 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   // The reply is read as it came, each text unescaped once by the reader.
   // Only a reply that carries its message escaped as text is unescaped as a
   // whole first, so that the message in it is read.
-  const TXMLItem* bericht = LaadBodyElement(VerwijderPrefixen(antwoord));
+  TZonderPrefixen gelezen = LeesNamespaces(antwoord);
+  const TXMLItem* bericht = LaadBodyElement(gelezen.Gewijzigd ? std::string_view(gelezen.Tekst) : antwoord);
   if (DraagtGeescaptBericht(antwoord, FParser->Parser().Root())) {
     const std::string uitgepakt = DecodeXMLEntities(antwoord);
-    if (uitgepakt != antwoord) bericht = LaadBodyElement(VerwijderPrefixen(uitgepakt));
+    if (uitgepakt != antwoord) {
+      gelezen = LeesNamespaces(uitgepakt);
+      bericht = LaadBodyElement(gelezen.Gewijzigd ? std::string_view(gelezen.Tekst) : uitgepakt);
+    }
   }
   // A reply read only in part, or otherwise than it was written, could
   // carry a code cut short or one that is not the case system's: it is not
-  // taken as read. Neither is an envelope of more than one Body.
+  // taken as read. Neither is an envelope of more than one Body, nor one
+  // with an element in no namespace that was declared for it.
   FOnleesbaar = ZoekOnleesbaar(*FParser, FParser->XML());
   if (FOnleesbaar.empty()) FOnleesbaar = ZoekTweedeBody(FParser->Parser().Root());
+  if (FOnleesbaar.empty()) FOnleesbaar = ZoekOngebondenPrefix(gelezen.Ongebonden);
   if (bericht == nullptr || !FOnleesbaar.empty()) return resultaat;
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");

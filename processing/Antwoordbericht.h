@@ -36,8 +36,10 @@ class TObjAntwoordbericht : public TObjAanvraagBericht {
   // part or otherwise than it was written, that holds markup the reader
   // cannot take whole (a CDATA section, a document type declaration, a
   // processing instruction), or whose envelope holds more than one Body
-  // (FOnleesbaar says why), and nothing of it is taken. Namespace prefixes
-  // other than the envelope's own are ignored.
+  // (FOnleesbaar says why), and nothing of it is taken. Namespaces are read
+  // as XML declares them (LeesNamespaces): the prefixes of the SOAP
+  // envelope's elements stay, every other bound prefix is ignored, and a
+  // reply with an element whose prefix nothing binds is not taken either.
   TVerwerkingsResultaat LeesAntwoord(std::string_view antwoord);
 
   // Always a fault. When the error text holds a SOAP fault (an Envelope with

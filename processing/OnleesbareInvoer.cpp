@@ -1,5 +1,8 @@
 #include "OnleesbareInvoer.h"
 
+#include <algorithm>
+
+#include "KoppelingWebservice.h"
 #include "Rtl.h"
 #include "Tekenset.h"
 #include "VoskParser.h"
@@ -8,6 +11,15 @@ namespace {
 
 std::string OpPositie(std::string_view wat, std::size_t positie) {
   return "het bericht bevat " + std::string(wat) + " op positie " + std::to_string(positie);
+}
+
+// A name as it came, without what would break the log line.
+std::string LogbareNaam(std::string_view naam) {
+  std::string logbaar(naam.substr(0, 64));
+  for (char& c : logbaar) {
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  }
+  return logbaar;
 }
 
 // "<?xml" followed by a blank or by "?": the XML declaration itself, not a
@@ -79,15 +91,34 @@ std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen) 
   return ZoekLeesfout(parser);
 }
 
+std::string ZoekInhoudCodering(std::string_view contentEncoding) {
+  // The codings of the header, separated by commas; identity changes nothing.
+  std::size_t begin = 0;
+  while (begin <= contentEncoding.size()) {
+    const std::size_t komma = std::min(contentEncoding.find(',', begin), contentEncoding.size());
+    const std::string_view codering = TrimView(contentEncoding.substr(begin, komma - begin));
+    if (!codering.empty() && !AnsiSameText(codering, "identity")) {
+      return "het bericht is gecodeerd met Content-Encoding \"" + LogbareNaam(contentEncoding) +
+             "\", die niet wordt gedecodeerd";
+    }
+    begin = komma + 1;
+  }
+  return {};
+}
+
 std::string ZoekTekensetFout(const TTekensetKeuze& keuze) {
   if (keuze.Onbekend) {
-    // The name as it came, without what would break the log line.
-    std::string naam = keuze.Tekenset.substr(0, 64);
-    for (char& c : naam) {
-      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
-    }
-    return "het bericht is in een onbekende tekenset \"" + naam + "\" (volgens " + std::string(keuze.Grond) + ")";
+    return "het bericht is in een onbekende tekenset \"" + LogbareNaam(keuze.Tekenset) + "\" (volgens " +
+           std::string(keuze.Grond) + ")";
   }
   if (!keuze.Utf8 || keuze.Ongeldig == std::string_view::npos) return {};
   return OpPositie("een byte die geen UTF-8 is", keuze.Ongeldig) + " (UTF-8 volgens " + std::string(keuze.Grond) + ")";
+}
+
+std::string ZoekOngebondenPrefix(const TOngebondenPrefix& ongebonden) {
+  if (ongebonden.Positie == std::string_view::npos) return {};
+  const std::string& naam = ongebonden.Element;
+  return OpPositie("een element " + naam.substr(0, 64) + " waarvan geen namespace-declaratie de prefix " +
+                       naam.substr(0, std::min<std::size_t>(naam.find(':'), 64)) + " bindt",
+                   ongebonden.Positie);
 }

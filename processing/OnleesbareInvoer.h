@@ -10,6 +10,7 @@
 #include <string_view>
 
 class TVoskParser;
+struct TOngebondenPrefix;
 struct TTekensetKeuze;
 
 // Why the text cannot be read at all (it holds a zero byte); empty when it
@@ -37,8 +38,18 @@ std::string ZoekLeesfout(const TVoskParser& parser);
 // what was read otherwise.
 std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen);
 
+// Why a body cannot be read at all: it came in a Content-Encoding (gzip,
+// deflate, ...) that is not identity, named as the header named it. Empty
+// for no Content-Encoding or identity.
+std::string ZoekInhoudCodering(std::string_view contentEncoding);
+
 // Why a text cannot be read in the encoding chosen for it: the first byte
 // of a text to be read as UTF-8 that is no part of a valid UTF-8 sequence,
 // or an encoding that the converter does not know; with what named it.
 // Empty when it can.
 std::string ZoekTekensetFout(const TTekensetKeuze& keuze);
+
+// Why a message is not namespace-well-formed: an element whose prefix no
+// declaration in scope binds, so that it would be missing under its own
+// name. Empty when there is none.
+std::string ZoekOngebondenPrefix(const TOngebondenPrefix& ongebonden);

@@ -162,6 +162,32 @@ bool IsVeiligeNaam(std::string_view naam) {
   return true;
 }
 
+// The encoding that a byte-order mark of UTF-32 or UTF-16 at the text's
+// start names; empty when there is none.
+std::string_view BreedByteOrderMark(std::string_view text) {
+  using namespace std::string_view_literals;
+  if (text.starts_with("\xFF\xFE\0\0"sv)) return "UTF-32LE";
+  if (text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32BE";
+  if (text.starts_with("\xFF\xFE"sv)) return "UTF-16LE";
+  if (text.starts_with("\xFE\xFF"sv)) return "UTF-16BE";
+  return {};
+}
+
+// The bytes that one character of the set takes at least: what a byte that
+// the converter refuses stands for.
+std::size_t Tekenbreedte(std::string_view naam) {
+  if (!IsBreedTekenset(naam)) return 1;
+  for (const std::string_view begin : {"UTF-32", "UTF32", "UCS-4", "UCS4"}) {
+    if (AnsiStartsText(begin, naam)) return 4;
+  }
+  return 2;
+}
+
+bool IsOnbezetteByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
 // The converter knows the set.
 bool KentTekenset(const std::string& naam) {
   if (!IsVeiligeNaam(naam)) return false;
@@ -214,6 +240,11 @@ std::string ContentTypeCharset(std::string_view contentType) {
 
 TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType) {
   TTekensetKeuze keuze;
+  if (const std::string_view breed = BreedByteOrderMark(text); !breed.empty()) {
+    keuze.Tekenset = breed;
+    keuze.Grond = "de byte-order mark";
+    return keuze;
+  }
   std::string naam;
   std::optional<std::string> encoding = XmlDeclaratieEncoding(text);
   // A declaration that reads as ASCII cannot stand in a text of two or four
@@ -248,8 +279,16 @@ TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType)
   return keuze;
 }
 
+bool TTekensetKeuze::Breed() const { return !Onbekend && IsBreedTekenset(Tekenset); }
+
+bool BevatOnbezetteByte(std::string_view text) { return std::ranges::any_of(text, IsOnbezetteByte); }
+
 std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze) {
-  if (!keuze.Converteren()) return std::string(text);
+  if (!keuze.Converteren()) {
+    std::string eigen(text);
+    std::ranges::replace_if(eigen, IsOnbezetteByte, '?');
+    return eigen;
+  }
   return keuze.Utf8 ? Utf8NaarWindows1252(text) : TekensetNaarWindows1252(text, keuze.Tekenset);
 }
 
@@ -258,9 +297,9 @@ std::string TekensetNaarWindows1252(std::string_view text, const std::string& te
   // Through UTF-8, which holds every character, so that what Windows-1252
   // lacks becomes "?" as in a message read as UTF-8.
   const std::string utf8 =
-      Converteer("UTF-8", tekenset.c_str(), text, 4, [](std::string_view, std::string& vervanging) {
+      Converteer("UTF-8", tekenset.c_str(), text, 4, [&](std::string_view rest, std::string& vervanging) {
         vervanging = "?";
-        return std::size_t{1};
+        return std::min(rest.size(), Tekenbreedte(tekenset));
       });
   return Utf8NaarWindows1252(utf8);
 }

@@ -20,9 +20,10 @@ std::optional<std::string> XmlDeclaratieEncoding(std::string_view text);
 // charset=UTF-8"), without quotes; empty when it has none.
 std::string ContentTypeCharset(std::string_view contentType);
 
-// How a message text is read. The encoding its XML declaration names
-// decides; when it names none or there is no declaration, the charset of its
-// Content-Type; without one, a UTF-8 byte order mark, and then XML's own
+// How a message text is read. A byte-order mark of UTF-16 or UTF-32
+// decides; then the encoding its XML declaration names (not UTF-16 or UTF-32,
+// which a declaration read as single bytes cannot truly name); when it names
+// none or there is no declaration, the charset of its Content-Type; without one, a UTF-8 byte order mark, and then XML's own
 // default, UTF-8, when its bytes are valid UTF-8. Otherwise it is read as the
 // system's own single-byte text. An encoding named that is not UTF-8 is read
 // as that encoding (converted to the system's own text), except the
@@ -44,12 +45,21 @@ struct TTekensetKeuze {
 
   // The text must be converted before it is read.
   bool Converteren() const { return (Utf8 && !Ascii) || (!Tekenset.empty() && !Onbekend); }
+  // The text is in a set of two or four bytes a character (UTF-16, UTF-32),
+  // named by its byte-order mark or its Content-Type: it is converted before
+  // any of its bytes means anything, a zero byte included.
+  bool Breed() const;
 };
 TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType);
 
 // The text as the system reads it: converted to Windows-1252 as the choice
-// says, else as it stands.
+// says, else as it stands, with the five bytes that Windows-1252 leaves
+// unassigned (81, 8D, 8F, 90 and 9D hex) as "?", since no character stands
+// there.
 std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze);
+
+// The text holds one of the five bytes that Windows-1252 leaves unassigned.
+bool BevatOnbezetteByte(std::string_view text);
 
 // A text in the named encoding to Windows-1252, as UTF-8 is converted: a
 // character that Windows-1252 lacks, and a byte that is no character of

@@ -44,9 +44,10 @@ void TVerwerkSynchroneKennisgevingWorker::Initialiseer(const std::string& name) 
   }
 }
 
-std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText, std::string_view contentType) {
+std::string TVerwerkSynchroneKennisgevingWorker::Execute(std::string_view requestText, std::string_view contentType,
+                                                        std::string_view contentEncoding) {
   try {
-    return VerwerkVerzoek(requestText, contentType);
+    return VerwerkVerzoek(requestText, contentType, contentEncoding);
   } catch (const std::exception& fout) {
     Afgebroken(fout);
   }
@@ -63,7 +64,8 @@ void TVerwerkSynchroneKennisgevingWorker::Afgebroken(const std::exception& fout)
 }
 
 std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view requestText,
-                                                                std::string_view contentType) {
+                                                                std::string_view contentType,
+                                                                std::string_view contentEncoding) {
   Log(4, "Execute");
   TRequestContext& context = Context();
   context.BewaarBerichten = false;
@@ -76,7 +78,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view
 
   if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
 
-  const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText, contentType);
+  const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText, contentType, contentEncoding);
   // A request that cannot be taken as it was read is refused by its handler
   // (nothing is stored or sent); the reason is logged here, once.
   if (const std::string& fout = bericht.LeesFout(); !fout.empty()) Log(4, "Foute invoer: " + fout);

@@ -28,8 +28,9 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   // at level 1 with its text and passes to the caller as EVerzoekAfgebroken.
   void Initialiseer(const std::string& name) override;
   // The answer to the request, given with the Content-Type it came with
-  // (its charset can say how the text is to be read); never empty. A request
-  // that cannot be taken as it was read (a zero byte, a text cut off,
+  // (its charset can say how the text is to be read) and its
+  // Content-Encoding; never empty. A request that cannot be taken as it was
+  // read (a body in a Content-Encoding, a zero byte, a text cut off,
   // unreadable or read otherwise than it was written, markup in a
   // notification that the reader cannot take whole, a notification to be
   // read as UTF-8 that is not) is a fault that stores and sends nothing.
@@ -38,13 +39,15 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   // database refused among them) is logged at level 1 with its text and
   // passes to the caller as EVerzoekAfgebroken with that text; the caller's
   // answer is then the HTTP 500 page.
-  std::string Execute(std::string_view requestText, std::string_view contentType = {});
+  std::string Execute(std::string_view requestText, std::string_view contentType = {},
+                      std::string_view contentEncoding = {});
   // The general input check of the trimmed request: not empty, a set-up
   // without error, a database version of at least 3.1.0.
   bool TestInvoerberichtAlgemeen(std::string_view text);
 
  private:
-  std::string VerwerkVerzoek(std::string_view requestText, std::string_view contentType);
+  std::string VerwerkVerzoek(std::string_view requestText, std::string_view contentType,
+                             std::string_view contentEncoding);
   // Logs the exception at level 1 and raises it as EVerzoekAfgebroken.
   [[noreturn]] void Afgebroken(const std::exception& fout) const;
 

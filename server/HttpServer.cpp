@@ -128,7 +128,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   struct TCall {
     TSession* session = nullptr;
     TWebServiceModule* module = nullptr;
-    std::string method, scriptName, pathInfo, query, contentType, host;
+    std::string method, scriptName, pathInfo, query, contentType, contentEncoding, host;
     int status = 0;
     std::string reason;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -181,6 +181,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     call_->pathInfo = slash == std::string::npos ? std::string() : path->substr(slash);
     call_->query = question == std::string_view::npos ? std::string() : std::string(target.substr(question + 1));
     call_->contentType = std::string(request[http::field::content_type]);
+    call_->contentEncoding = std::string(request[http::field::content_encoding]);
     call_->host = std::string(request[http::field::host]);
 
     body_.Reset();
@@ -360,6 +361,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     ecb.SetStatus = &TSession::SetStatus;
     ecb.AddHeader = &TSession::AddHeader;
     ecb.WriteClient = &TSession::WriteClient;
+    ecb.ContentEncoding = call_->contentEncoding.c_str();
     inModule_ = true;
     stream_.expires_never();
     if (bodyGot_ == 0) {

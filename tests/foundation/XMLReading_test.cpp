@@ -44,9 +44,12 @@ TEST(XMLReading, ForgivingRulesTable) {
       // Character references and &apos; read as the Windows-1252 character
       // ("?" for one it lacks); code 0, no number or an escaped one stay.
       {"<a>&#65;&apos;&nbsp;&#x20AC;&#351;&#0;&#x;&#12a;&amp;#233;</a>", "a{A'&nbsp;\x80?&#0;&#x;&#12a;&#233;}"},
-      {"<a>x\r\ny   z</a>", "a{xy z}"},          // CR LF vanishes, blanks fold
-      {"<a>x\n\ry</a>", "a{xy}"},
-      {"<a>x\ty\nz\rw</a>", "a{x\ty\nz\rw}"},   // tabs and lone breaks stay
+      // Line ends as XML reads them: CR LF and a lone CR are a line feed;
+      // blanks fold, tabs stay.
+      {"<a>x\r\ny   z</a>", "a{x\ny z}"},
+      {"<a>Verbouwen woning\r\nen aanbouw garage</a>", "a{Verbouwen woning\nen aanbouw garage}"},
+      {"<a>x\n\ry</a>", "a{x\n\ny}"},
+      {"<a>x\ty\nz\rw</a>", "a{x\ty\nz\nw}"},
       {"<a>  x  </a>", "a{x}"},
       {"<a>t1<b/>t2</a>", "a{t1\r\nt2}(b)"},
       {"<a>x<!---->y</a>", "a{x\r\ny}"},
@@ -154,11 +157,11 @@ TEST(XMLReading, WindowRulesWithASmallBuffer) {
     std::string text;
     std::string read;
   } texts[] = {
-      {std::string(40, 'x') + "\r\n" + std::string(40, 'y'), std::string(40, 'x') + std::string(40, 'y')},
+      {std::string(40, 'x') + "\r\n" + std::string(40, 'y'), std::string(40, 'x') + "\n" + std::string(40, 'y')},
       {"R00 &amp;lt;x&amp;gt;\nR01 &amp;lt;x&amp;gt;\nR02 &amp;lt;x&amp;gt;\nR03 &amp;lt;x&amp;gt;",
        "R00 &lt;x&gt;\nR01 &lt;x&gt;\nR02 &lt;x&gt;\nR03 &lt;x&gt;"},
       // The blanks around the window end fold as in one text.
-      {std::string(40, 'x') + "  \n\r  " + std::string(40, 'y'), std::string(40, 'x') + " " + std::string(40, 'y')},
+      {std::string(40, 'x') + "  \n\r  " + std::string(40, 'y'), std::string(40, 'x') + " \n\n " + std::string(40, 'y')},
   };
   for (const auto& t : texts) {
     const std::string xml = "<a>" + t.text + "</a>";

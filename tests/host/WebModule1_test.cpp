@@ -37,7 +37,8 @@ struct FakeWorkers {
     return [this] {
       ++live;
       std::shared_ptr<FakeWorkers> token(nullptr, [this](FakeWorkers*) { --live; });
-      return [this, token](std::string_view text, std::string_view contentType) -> std::string {
+      return [this, token](std::string_view text, std::string_view contentType,
+                           std::string_view /*contentEncoding*/) -> std::string {
         {
           std::unique_lock guard(lock);
           received.emplace_back(text);
@@ -274,7 +275,7 @@ TEST_F(WebModuleTest, MoreThan32BusyModulesAreRefused) {
 TEST_F(WebModuleTest, EntryPointsReportVersionAndTitle) {
   TavaExtensionVersion version{};
   ASSERT_EQ(GetExtensionVersion(&version), 1);
-  EXPECT_EQ(version.dwExtensionVersion, 0x20000u);
+  EXPECT_EQ(version.dwExtensionVersion, 0x20001u);
   EXPECT_STREQ(version.lpszExtensionDesc, "host_WebModule1_test");
   EXPECT_EQ(TerminateExtension(0), 1);
   EXPECT_EQ(Call(Request("GET", ServicePath)).Status, 200);  // nothing was released

@@ -38,33 +38,69 @@ TEST(VerwijderPrefixen, KeepsTheEnvelopePrefixAndStripsTheOthers) {
 }
 
 TEST(VerwijderPrefixen, EdgeCases) {
+  const std::string soap = "\"http://schemas.xmlsoap.org/soap/envelope/\"";
+  const std::string soap12 = "\"http://www.w3.org/2003/05/soap-envelope\"";
   struct Case {
     const char* what;
     std::string in;
     std::string out;
+    std::string ongebonden = {};  // the first element whose prefix nothing binds
   } cases[] = {
       {"empty", "", ""},
-      {"no declarations", "<a:x><b:y/></a:x>", "<a:x><b:y/></a:x>"},
-      {"default namespace is not a prefix", "<x xmlns=\"u\"><p:y/></x>", "<x xmlns=\"u\"><p:y/></x>"},
-      {"tail of the envelope prefix stays",
-       "<soapenv:Envelope xmlns:soapenv=\"s\" xmlns:env=\"e\"><env:a/></soapenv:Envelope>",
-       "<soapenv:Envelope xmlns:soapenv=\"s\" xmlns:env=\"e\"><env:a/></soapenv:Envelope>"},
-      {"envelope check ignores case",
-       "<S:ENVELOPE xmlns:s=\"x\"><s:a/></S:ENVELOPE>", "<S:ENVELOPE xmlns:s=\"x\"><s:a/></S:ENVELOPE>"},
-      {"replacement is case-sensitive", "<R xmlns:p=\"u\"><p:a/><P:b/></p:a></R>",
-       "<R xmlns:p=\"u\"><a/><P:b/></a></R>"},
-      {"texts are changed too", "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<p:x>]]></t></r>",
-       "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<x>]]></t></r>"},
+      {"no declarations", "<a:x><b:y/></a:x>", "<a:x><b:y/></a:x>", "a:x"},
+      {"default namespace is not a prefix", "<x xmlns=\"u\"><p:y/></x>", "<x xmlns=\"u\"><p:y/></x>", "p:y"},
+      {"a tail of the envelope prefix is a prefix of its own",
+       "<soapenv:Envelope xmlns:soapenv=" + soap + " xmlns:env=\"e\"><env:a/></soapenv:Envelope>",
+       "<soapenv:Envelope xmlns:soapenv=" + soap + " xmlns:env=\"e\"><a/></soapenv:Envelope>"},
+      {"a text or comment naming P:Envelope decides nothing",
+       "<r xmlns:p=\"u\"><t>Xp:Envelope</t><!-- <p:Envelope> --><p:a/></r>",
+       "<r xmlns:p=\"u\"><t>Xp:Envelope</t><!-- <p:Envelope> --><a/></r>"},
+      {"prefixes are case-sensitive", "<R xmlns:p=\"u\"><p:a/><P:b/></p:a></R>",
+       "<R xmlns:p=\"u\"><a/><P:b/></a></R>", "P:b"},
+      {"markup other than tags stays", "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<p:x>]]></t></r>",
+       "<r xmlns:p=\"u\"><t>&lt;<![CDATA[<p:x>]]></t></r>"},
       {"declared twice", "<p:r xmlns:p=\"u\"><p:a xmlns:p=\"u\"/></p:r>", "<r xmlns:p=\"u\"><a xmlns:p=\"u\"/></r>"},
       {"a prefixed name inside a name", "<r xmlns:a=\"u\"><a:a:x/></r>", "<r xmlns:a=\"u\"><a:x/></r>"},
-      {"declaration without =", "<p:r xmlns:p", "<p:r xmlns:p"},
-      {"empty prefix", "<r xmlns:=\"u\"><:a/></r>", "<r xmlns:=\"u\"><a/></r>"},
+      {"declaration without =", "<p:r xmlns:p", "<p:r xmlns:p", "p:r"},
+      {"empty prefix", "<r xmlns:=\"u\"><:a/></r>", "<r xmlns:=\"u\"><:a/></r>", ":a"},
+      {"blanks around = and single quotes", "<r xmlns:p \t=\r\n 'u'><p:a/></r>", "<r xmlns:p \t=\r\n 'u'><a/></r>"},
+      {"a declaration holds for its element only",
+       "<r><x xmlns:p=\"u\"><p:a/></x><p:b/></r>", "<r><x xmlns:p=\"u\"><a/></x><p:b/></r>", "p:b"},
+      {"a prefix per element", "<r><p1:a xmlns:p1=\"u\"><p2:b xmlns:p2=\"v\">t</p2:b></p1:a></r>",
+       "<r><a xmlns:p1=\"u\"><b xmlns:p2=\"v\">t</b></a></r>"},
+      {"the end tag of an undeclared element",
+       "<r xmlns:p=\"u\"><q:a></q:a></r>", "<r xmlns:p=\"u\"><q:a></q:a></r>", "q:a"},
+      // The envelope's elements, under whatever prefix, take the root's.
+      {"a second prefix of the envelope's namespace",
+       "<soapenv:Envelope xmlns:soapenv=" + soap + " xmlns:s2=" + soap + "><s2:Body/></soapenv:Envelope>",
+       "<soapenv:Envelope xmlns:soapenv=" + soap + " xmlns:s2=" + soap + "><soapenv:Body/></soapenv:Envelope>"},
+      {"the envelope's namespace as the default under a prefixed envelope",
+       "<e:Envelope xmlns:e=" + soap + "><Body xmlns=" + soap + "><p:x xmlns:p=\"u\"/></Body></e:Envelope>",
+       "<e:Envelope xmlns:e=" + soap + "><e:Body xmlns=" + soap + "><x xmlns:p=\"u\"/></e:Body></e:Envelope>"},
+      {"a prefixed Body under an envelope in the default namespace",
+       "<Envelope xmlns=" + soap + " xmlns:s=" + soap + "><s:Body/></Envelope>",
+       "<Envelope xmlns=" + soap + " xmlns:s=" + soap + "><Body/></Envelope>"},
+      {"SOAP 1.2 keeps its prefix",
+       "<env:Envelope xmlns:env=" + soap12 + "><env:Body><env:Fault/></env:Body></env:Envelope>",
+       "<env:Envelope xmlns:env=" + soap12 + "><env:Body><env:Fault/></env:Body></env:Envelope>"},
+      {"the envelope's prefix bound elsewhere inside it",
+       "<s:Envelope xmlns:s=" + soap + "><s:Body><s:x xmlns:s=\"u\"/></s:Body></s:Envelope>",
+       "<s:Envelope xmlns:s=" + soap + "><s:Body><x xmlns:s=\"u\"/></s:Body></s:Envelope>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(VerwijderPrefixen(c.in), c.out) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(VerwijderPrefixen(c.in), c.out) << c.what;
+    const TZonderPrefixen gelezen = LeesNamespaces(c.in);
+    EXPECT_EQ(gelezen.Gewijzigd, c.out != c.in) << c.what;
+    EXPECT_EQ(gelezen.Ongebonden.Element, c.ongebonden) << c.what;
+    if (!c.ongebonden.empty()) {
+      EXPECT_EQ(c.in.substr(gelezen.Ongebonden.Positie, c.ongebonden.size() + 1), "<" + c.ongebonden) << c.what;
+    }
+  }
 }
 
 TEST(VerwijderPrefixen, ManyDeclarationsAreEachHandledOnce) {
-  std::string text = "<soapenv:Envelope xmlns:soapenv=\"s\">";
+  const std::string envelope = "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+  std::string text = envelope;
   for (int i = 0; i < 200'000; ++i) text += "<a:x xmlns:a=\"u\" xmlns:p" + std::to_string(i) + "=\"v\"/>";
   text += "</soapenv:Envelope>";
   const std::vector<std::string> list = NamespacePrefixen(text);
@@ -72,7 +108,7 @@ TEST(VerwijderPrefixen, ManyDeclarationsAreEachHandledOnce) {
   EXPECT_EQ(list[0], "a");
   const std::string out = VerwijderPrefixen(text);
   EXPECT_EQ(out.find("<a:"), std::string::npos);
-  EXPECT_EQ(out.substr(0, 40), "<soapenv:Envelope xmlns:soapenv=\"s\"><x x");
+  EXPECT_EQ(out.substr(0, envelope.size() + 4), envelope + "<x x");
 }
 
 TEST(VervangAccenten, FoldsTheVowelRangesOnly) {

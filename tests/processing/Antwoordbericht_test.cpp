@@ -93,9 +93,9 @@ TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
        vrGeaccepteerd, "A & B <1>", ""},
       {"another envelope prefix, Body in another case",
        "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-       "xmlns:st=\"http://www.egem.nl/StUF/StUF0301\"><s:BODY><st:Bv02Bericht><st:stuurgegevens>"
+       "xmlns:st=\"http://www.egem.nl/StUF/StUF0301\"><S:BODY><st:Bv02Bericht><st:stuurgegevens>"
        "<st:berichtcode>Bv02</st:berichtcode></st:stuurgegevens><st:melding>ok</st:melding>"
-       "</st:Bv02Bericht></s:BODY></S:Envelope>",
+       "</st:Bv02Bericht></S:BODY></S:Envelope>",
        vrGeaccepteerd, "ok", ""},
       {"only the Body's first element counts",
        Envelop("<StUF:Fout/>" + Bericht("Bv02Bericht", "Bv02")), vrOnbekendAntwoord, "", ""},

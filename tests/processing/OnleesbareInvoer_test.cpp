@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DemoInstellingen.h"
+#include "TextUtils.h"
 #include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WorkerSupport.h"
 #include "ZaakMappen.h"
@@ -20,6 +21,44 @@
 namespace {
 
 const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
+const std::string kSoapNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
+const std::string kBgDeclaratie = "xmlns:BG=\"http://www.egem.nl/StUF/sector/bg/0310\"";
+
+// Every element of the StUF namespaces under the prefix env (a tail of the
+// envelope's soapenv), declared afresh on each element for the element's own
+// namespace, so that a child rebinds what its parent bound and the parent's
+// binding holds again after it.
+std::string PrefixPerElement(const std::string& tekst) {
+  const std::map<std::string, std::string> namespaces = {{"ZKN", "http://www.egem.nl/StUF/sector/zkn/0310"},
+                                                         {"StUF", "http://www.egem.nl/StUF/StUF0301"},
+                                                         {"BG", "http://www.egem.nl/StUF/sector/bg/0310"}};
+  std::string uit;
+  std::size_t i = 0;
+  for (std::size_t lt = tekst.find('<'); lt != std::string::npos; lt = tekst.find('<', i)) {
+    const std::size_t gt = tekst.find('>', lt);
+    std::string tag = tekst.substr(lt, gt + 1 - lt);
+    const std::size_t naam = tag[1] == '/' ? 2 : 1;
+    const std::size_t dubbelepunt = tag.find(':', naam);
+    const std::size_t naamEinde = tag.find_first_of(" />", naam);
+    if (dubbelepunt < naamEinde && namespaces.contains(tag.substr(naam, dubbelepunt - naam))) {
+      const std::string uri = namespaces.at(tag.substr(naam, dubbelepunt - naam));
+      tag = tag.substr(0, naam) + "env" + tag.substr(dubbelepunt, naamEinde - dubbelepunt) +
+            (naam == 2 ? "" : " xmlns:env=\"" + uri + "\"") + tag.substr(naamEinde);
+    }
+    uit += tekst.substr(i, lt - i) + tag;
+    i = gt + 1;
+  }
+  return uit + tekst.substr(i);
+}
+
+// A text of single bytes (Latin-1) in UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& tekst, bool littleEndian) {
+  std::string uit = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char c : tekst) {
+    uit += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return uit;
+}
 
 // The sample notification as a case of its own, numbered: its identificatie
 // and both kenmerken end in the number.
@@ -275,6 +314,46 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
        Vervang(barcode.Xml(), "naam=\"barcode\"", "naam='barcode'"), "", "", "", barcodeOpgeslagen},
       {"LeegCommentaarInEenElement", vergunning("28", "<BG:inp.bsn>", "<!--><BG:inp.bsn>"),
        "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
+      {"CrTussenDeAttributen",
+       vergunning("44", adres, "<ZKN:adres StUF:verwerkingssoort=\"I\"\rStUF:entiteittype=\"AOA\">"), "", "", "",
+       opHetPerceel},
+      {"ApostrofTussenDubbeleAanhalingstekens",
+       vergunning("45", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend=\"'t Hoekje\">"), "",
+       omschrijving + "|Berg|"},
+      {"BlankVoorEenWaardeTussenEnkeleAanhalingstekens",
+       vergunning("46", adres, "<ZKN:adres StUF:entiteittype= 'AOA' StUF:verwerkingssoort='I'>"), "", "", "",
+       opHetPerceel},
+      // A line end in a text is a line feed, however it was written.
+      {"CrLfInEenTekst", vergunning("47", omschrijving, "Verbouwen woning\r\nen aanbouw garage"), "",
+       "Verbouwen woning\nen aanbouw garage|Berg|"},
+      // Namespaces as XML declares them: every element of the sample is
+      // read, its applicant and address included, whatever the prefixes.
+      {"BlankenRondHetIsgelijkteken",
+       vergunning("48", kBgDeclaratie, "xmlns:BG \n=\t\"http://www.egem.nl/StUF/sector/bg/0310\""), "",
+       omschrijving + "|Berg|", "", opHetPerceel},
+      {"StaartVanDeEnvelopprefix",
+       ReplaceAll(ReplaceAll(EigenZaak(voorbeeld, "49"), "BG:", "env:"), "xmlns:BG=", "xmlns:env="), "",
+       omschrijving + "|Berg|", "", opHetPerceel},
+      {"StaartVanSoapEnv",
+       ReplaceAll(ReplaceAll(ReplaceAll(EigenZaak(voorbeeld, "50"), "soapenv", "SOAP-ENV"), "BG:", "ENV:"),
+                  "xmlns:BG=", "xmlns:ENV="),
+       "", omschrijving + "|Berg|", "", opHetPerceel},
+      {"TekstMetPrefixEnEnvelope", vergunning("51", omschrijving, "Dakkapel, zie bijlage XBG:Envelope"), "",
+       "Dakkapel, zie bijlage XBG:Envelope|Berg|", "", opHetPerceel},
+      {"TweedeSoapPrefixOpDeBody",
+       Vervang(Vervang(EigenZaak(voorbeeld, "52"), "<soapenv:Body>",
+                       "<s2:Body xmlns:s2=\"" + kSoapNamespace + "\">"),
+               "</soapenv:Body>", "</s2:Body>"),
+       "", omschrijving + "|Berg|", "", opHetPerceel},
+      {"PrefixPerElement", PrefixPerElement(EigenZaak(voorbeeld, "53")), "", omschrijving + "|Berg|", "",
+       opHetPerceel},
+      {"OngedeclareerdePrefix",
+       ReplaceAll(ReplaceAll(EigenZaak(voorbeeld, "54"), "<BG:", "<Q:"), "</BG:", "</Q:"),
+       "het bericht bevat een element Q:"},
+      // Markup before the root: refused as the notification it holds.
+      {"DocumenttypedeclaratieVoorDeWortel",
+       vergunning("55", "<soapenv:Envelope", "<!DOCTYPE soapenv:Envelope>\n<soapenv:Envelope"),
+       "het bericht bevat een documenttypedeclaratie"},
   };
   for (const TGeval& g : gevallen) Controleer(g);
 }
@@ -300,8 +379,9 @@ TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
       {"Utf8GedeclareerdMaarLatin1", vergunning("34", declaratie + "\n", latin1), geenUtf8, "",
        "text/xml; charset=UTF-8"},
       // The declaration goes before the Content-Type.
-      {"Iso88591Gedeclareerd", vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", latin1), "",
-       opgeslagen, "text/xml; charset=UTF-8"},
+      {"Iso88591Gedeclareerd",
+       vergunning("35", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "Caf\xC3\xA9 dakkapel"), "",
+       "Caf\xC3\xA9 dakkapel|Berg|", "text/xml; charset=UTF-8"},
       // Another named encoding is read as that encoding.
       {"Iso885915Gedeclareerd",
        vergunning("36", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n", "\xA4 \xBCuvre"), "",
@@ -318,6 +398,29 @@ TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
       {"OverlangeVormVanTweeBytes", vergunning("41", declaratie + "\n", "Caf\xC1\xA9"), geenUtf8},
       {"Surrogaat", vergunning("42", declaratie + "\n", "Caf\xED\xA0\x80"), geenUtf8},
       {"VoorbijU10FFFF", vergunning("43", declaratie + "\n", "Caf\xF4\x90\x80\x80"), geenUtf8},
+      {"OverlangeVormVanVierBytes", vergunning("56", declaratie + "\n", "Caf\xF0\x80\x80\xA9"), geenUtf8},
+      // A declaration of UTF-16 in single bytes cannot be true: the
+      // Content-Type decides.
+      {"Utf16GedeclareerdInEnkeleBytes",
+       vergunning("57", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", latin1), "", opgeslagen,
+       "text/xml; charset=ISO-8859-1"},
+      // ISO-8859-1 is read as Windows-1252, where 80 hex is the euro sign;
+      // the bytes that Windows-1252 leaves unassigned are no character.
+      {"Iso88591MetByte80", vergunning("58", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "\x80 dakkapel"),
+       "", "\x80 dakkapel|Berg|"},
+      {"Iso88591MetByte81", vergunning("59", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "Caf\x81 dakkapel"),
+       "", "Caf? dakkapel|Berg|"},
+      {"CharsetMetConverteroptie", vergunning("60", "", utf8), "het bericht is in een onbekende tekenset \"UTF-8//TRANSLIT\"",
+       "", "text/xml; charset=UTF-8//TRANSLIT"},
+      {"EncodingMetEenRegeleinde",
+       vergunning("61", "<?xml version=\"1.0\" encoding=\"X\nONBEKEND\"?>\n", latin1),
+       "het bericht is in een onbekende tekenset \"X?ONBEKEND\" (volgens de XML-declaratie)"},
+      // UTF-16 with its byte-order mark, as a conforming writer declares it.
+      {"Utf16LeMetByteOrderMark",
+       Utf16(vergunning("62", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", latin1), true), "", opgeslagen},
+      {"Utf16BeMetByteOrderMark",
+       Utf16(vergunning("63", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", latin1), false), "", opgeslagen,
+       "text/xml; charset=UTF-16"},
   };
   for (const TGeval& g : gevallen) Controleer(g);
 }

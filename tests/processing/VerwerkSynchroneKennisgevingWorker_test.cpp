@@ -212,7 +212,10 @@ TEST_F(WorkerTest, RoutingByKind) {
     std::string Actie, Element, Sectie;
   } gevallen[] = {
       {"ZakLk02", kZakLk02, 1, "VerwerkZakLk02", "zakLk02", ""},
-      {"EdcLk02", "<s:Envelope><s:Body><ZKN:edcLk02/></s:Body></s:Envelope>", 1, "VerwerkEdcLk02", "ZKN:edcLk02", ""},
+      {"EdcLk02",
+       "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+       "xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\"><s:Body><ZKN:edcLk02/></s:Body></s:Envelope>",
+       1, "VerwerkEdcLk02", "edcLk02", ""},
       {"NewCase", Intern("a"), 1, "NieuweZaak", "document", "Koppeling ZAAK"},
       {"ChangedCase", Intern("W"), 1, "WijzigZaak", "document", "Koppeling ZAAK"},
       {"Document", Intern("D"), 1, "AanbiedenDocument", "document", "KoppelingDOCNAARDMS"},

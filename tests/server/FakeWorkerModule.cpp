@@ -22,7 +22,7 @@ namespace {
 
 std::atomic<int> calls{0};
 
-std::string Answer(std::string_view text, std::string_view /*contentType*/) {
+std::string Answer(std::string_view text, std::string_view /*contentType*/, std::string_view /*contentEncoding*/) {
   const int call = ++calls;
   if (text == "count") return std::to_string(call);
   if (text.rfind("slow:", 0) == 0) {

@@ -116,7 +116,7 @@ TEST_F(ZaakLezerTest, KenmerkenKeepTheirOrderAndOnlyTheFirstOfABronCounts) {
   EXPECT_EQ(zaak_->ZaaktypeCode(), "ZT-OMV-REG");
 }
 
-TEST_F(ZaakLezerTest, RelatedObjectsQualifyByTheEntityTypeOfTheirFirstAttribute) {
+TEST_F(ZaakLezerTest, RelatedObjectsQualifyByTheEntityTypeAmongTheirAttributes) {
   const std::string adres = "<BG:wpl.woonplaatsNaam>Voorbeeldstad</BG:wpl.woonplaatsNaam>"
                             "<BG:gor.openbareRuimteNaam>Dorpsstraat</BG:gor.openbareRuimteNaam>"
                             "<BG:huisnummer>12</BG:huisnummer>";

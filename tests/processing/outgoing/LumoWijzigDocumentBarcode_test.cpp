@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LumoSupport.h"
+#include "TextUtils.h"
 #include "messages/WijzigingSupport.h"
 
 using namespace lumo_test;
@@ -19,6 +20,12 @@ std::string La01(const std::string& identificatie, const std::string& extra = {}
                       extra + "</ZKN:object></ZKN:antwoord>");
 }
 std::string Fo02() { return Antwoord("Fo02Bericht", "Fo02", "<StUF:melding>geweigerd</StUF:melding>"); }
+// The reply in a soap: envelope with the elements of one namespace under the
+// prefix p, the tail of soap.
+std::string OnderPrefixP(const std::string& antwoord, const std::string& prefix) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(antwoord, "soapenv", "soap"), prefix + ":", "p:"), "xmlns:" + prefix + "=",
+                    "xmlns:p=");
+}
 
 class ActieWDB : public TLumoSuite<ActieWDB> {
  public:
@@ -123,6 +130,13 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-77 - - T"},
       {"D, no melding", Document("D", "W", "801", dms), false, false, "3.1.6", Bv02(""), "", "",
        {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "? - - T"},
+      // Replies read as XML declares their namespaces, and as they came.
+      {"D, Bv02 under the prefix p in a soap: envelope", Document("D", "W", "801", dms), false, false, "3.1.6",
+       OnderPrefixP(Bv02("DOC-79"), "StUF"), "", "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801,
+       "DOC-79 - - T"},
+      {"D, Bv02 with stray text in its Body beside the message", Document("D", "W", "801", dms), false, false,
+       "3.1.6", ReplaceAll(Bv02("DOC-80"), "<soapenv:Body>", "<soapenv:Body>\n  los &lt;x&gt; <!-- x -->"), "", "",
+       {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-80 - - T"},
       {"D before 3.1.4: no content mark", Document("D", "W", "801", dms), false, false, "3.1.3", Bv02("DOC-78"), "",
        "", {"edcLk02 /edc02 \"urn:edcLk02\""}, "Bv02", 801, "DOC-78 - - -"},
       {"D, refused", Document("D", "W", "801", dms), false, false, "3.1.6", Fo02(), "", "",
@@ -141,6 +155,12 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        {"zakLv01 /vraag \"urn:zakLv01\"", "genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"",
         "edcLk02 /edc02 \"urn:edcLk02\""},
        "Bv02", 801, "- GEN-D-2 - T"},
+      {"D, Methode 1, La01 under the prefix p in a soap: envelope",
+       Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
+       DocumentDu02("GEN-D-10"), OnderPrefixP(La01("LANG-1401"), "ZKN"),
+       {"zakLv01 /vraag \"urn:zakLv01\"", "genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"",
+        "edcLk02 /edc02 \"urn:edcLk02\""},
+       "Bv02", 801, "- GEN-D-10 - T"},
       // Replies are read as they came: an escaped "<" in a text stays a character.
       {"D, Methode 1, La01 with an escaped < after its identificatie",
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
