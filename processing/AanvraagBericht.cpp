@@ -1,5 +1,7 @@
 #include "AanvraagBericht.h"
 
+#include <vector>
+
 #include "BerichtBestanden.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
@@ -49,6 +51,8 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
 
 TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType) {
   FBericht = requestText;
+  FContentType = contentType;
+  FGemerkt.reset();
   // The reader takes a zero byte as the end of its data: it gets the text
   // before it, which still tells what kind of message was meant.
   const std::string_view tekst = requestText.substr(0, requestText.find('\0'));
@@ -86,6 +90,27 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   // of what was an element name.
   FLeesFout = melding ? ZoekOnleesbaar(*FParser, gelezen) : ZoekLeesfout(*FParser);
   return soort;
+}
+
+std::string TObjAanvraagBericht::GeschrevenTekst(const TXMLItem& item) {
+  // The place of the item in its tree, from the root down.
+  std::vector<int> pad;
+  for (const TXMLItem* at = &item; at->Parent() != nullptr; at = at->Parent()) {
+    pad.insert(pad.begin(), at->Parent()->IndexOf(at));
+  }
+  if (FGemerkt == nullptr) {
+    // Read as BepaalBerichtsoort reads it, with the characters marked: the
+    // same tree, element for element.
+    const std::string_view tekst = FBericht.substr(0, FBericht.find('\0'));
+    FGemerkt = std::make_unique<TVoskParser>();
+    FGemerkt->SetXML(VerwijderPrefixen(NaarEigenTekensetGemerkt(tekst, KiesTekenset(tekst, FContentType))));
+  }
+  const TXMLItem* gemerkt = &FGemerkt->Parser().Root();
+  for (const int index : pad) {
+    if (index < 0 || index >= gemerkt->SubItemCount()) return item.Text();
+    gemerkt = gemerkt->SubItems(index);
+  }
+  return gemerkt->Text();
 }
 
 TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
@@ -172,6 +197,7 @@ TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoo
   }
   const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, FBericht);
+  verwerker->ZetGeschrevenTekst([this](const TXMLItem& item) { return GeschrevenTekst(item); });
   const TVerwerkingsResultaat resultaat = soort == bsEdcLk02 ? verwerker->VerwerkEdcLk02() : verwerker->VerwerkZakLk02();
   FLogTekst = verwerker->ResultaatTekst();
   FCrossRefnummer = verwerker->Referentienummer();
@@ -233,14 +259,19 @@ std::string TObjAanvraagBericht::MaakAntwoord(TVerwerkingsResultaat resultaat, T
   antwoord.AddValue(stuurgegevens, "stuf:referentienummer", FReferentienummer);
   antwoord.AddValue(stuurgegevens, "stuf:tijdstipBericht", GeefTijdstipBericht(klok));
   antwoord.AddValue(stuurgegevens, "stuf:crossRefnummer", FCrossRefnummer);
-  if (resultaat == vrGeenAntwoord) antwoord.AddValue(stuurgegevens, "stuf:bericht", kGeenConnectie);
+  if (resultaat == vrGeenAntwoord) {
+    antwoord.AddValue(stuurgegevens, "stuf:bericht", kGeenConnectie);
+    // Why nothing came: the transport's reason.
+    if (!FFoutomschrijving.empty()) {
+      antwoord.AddValue(stuurgegevens, "stuf:faultstring", std::string(kGeenConnectie) + ": " + FFoutomschrijving);
+    }
+  }
   if (resultaat == vrFout) {
     antwoord.AddValue(stuurgegevens, "stuf:faultcode", FFoutcode);
     antwoord.AddValue(stuurgegevens, "stuf:faultstring", FFoutomschrijving);
   }
 
-  std::string tekst = antwoord.GetXML();
-  if (IsUtf8Naam(FCharset)) tekst = Windows1252NaarUtf8(tekst);
+  const std::string tekst = NaarBerichtTekenset(antwoord.GetXML(), FCharset);
 
   if (context_ != nullptr && context_->BewaarBerichten && FDataModule != nullptr) {
     const std::string_view richting =

@@ -356,14 +356,14 @@ TEST_F(ActieA, EstablishmentCodesGoToTheEstablishmentRow) {
             "PERMIT-601");
 }
 
-TEST_F(ActieA, RefusedWriteBackIsLoggedAndTheAnswerStays) {
+TEST_F(ActieA, RefusedWriteBackIsLoggedAndEndsTheActionAsAFault) {
   TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("WEIGER")));
   TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   Wijzig("alter table tbomgvergunning add constraint proef_weiger check (dvdmszaakcode <> 'WEIGER')",
          "alter table tbomgvergunning drop constraint proef_weiger");
   const std::size_t mark = TTestLog::Get().Markeer();
-  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Bv02");
+  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Fo02");
   const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
   ASSERT_EQ(regels.size(), 1u);
   EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - Schrijven van de zaakcodes van zaak 101 mislukt: ", 0), 0u)
