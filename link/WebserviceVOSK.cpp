@@ -121,6 +121,10 @@ struct TObjWebserviceVOSK::TPost {
     const std::size_t lengte = grootte * aantal;
     if (lengte > post->Max - std::min(post->Max, post->Antwoord.size())) {
       post->TeGroot = true;
+      // The start of the body is kept for the reason of the failure.
+      if (post->Antwoord.size() < LogBeginLengte) {
+        post->Antwoord.append(data, std::min(lengte, LogBeginLengte - post->Antwoord.size()));
+      }
       return 0;
     }
     if (post->Antwoord.empty()) {
@@ -245,7 +249,14 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     const CURLcode code = curl_easy_perform(post.Curl);
     if (code != CURLE_OK) {
       if (post.TeGroot || code == CURLE_FILESIZE_EXCEEDED) {
-        laatsteFout_ = "Het antwoord is groter dan " + std::to_string(limieten.MaxAntwoordBytes) + " bytes";
+        // Not taken, so no reply: the reason names its status and start.
+        long status = 0;
+        curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
+        laatsteFout_ = "Het antwoord is groter dan " + std::to_string(limieten.MaxAntwoordBytes) + " bytes (HTTP " +
+                       std::to_string(status) +
+                       (post.Antwoord.empty() ? std::string()
+                                              : ", begin van de inhoud: " + LogbaarBegin(post.Antwoord)) +
+                       ")";
       } else if (!certificaatFout_.empty()) {
         laatsteFout_ = certificaatFout_;
       } else if (post.Fout[0] != '\0') {
@@ -388,4 +399,15 @@ bool TObjWebserviceVOSK::LaadClientCertificaat(SSL_CTX* context) {
     return false;
   }
   return true;
+}
+
+std::string LogbaarBegin(std::string_view tekst) {
+  tekst = tekst.substr(0, LogBeginLengte);
+  std::string regel;
+  regel.reserve(tekst.size());
+  for (const char c : tekst) {
+    const auto byte = static_cast<unsigned char>(c);
+    regel += c == '\r' || c == '\n' || c == '\t' ? ' ' : byte < 32 || byte == 127 ? '?' : c;
+  }
+  return regel;
 }

@@ -45,6 +45,13 @@ std::size_t ParseMaxAntwoordBytes(const char* waarde);
 // they were at the first call.
 const TLinkLimieten& LinkLimieten();
 
+// How much of a reply's body a log line or a failure's reason shows.
+inline constexpr std::size_t LogBeginLengte = 200;
+// The start of a reply's body (LogBeginLengte bytes at most) as part of one
+// log line: line ends and tabs as blanks, other control bytes (of a
+// compressed or binary body) as "?".
+std::string LogbaarBegin(std::string_view tekst);
+
 // The files of the client certificate, in the certificate folder.
 inline constexpr std::string_view CertificaatMapNaam = "SelfSignedCertificaat";
 inline constexpr std::string_view ClientCertificaatBestand = "ardvel.crt";

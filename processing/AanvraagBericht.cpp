@@ -1,5 +1,7 @@
 #include "AanvraagBericht.h"
 
+#include <vector>
+
 #include "BerichtBestanden.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
@@ -76,6 +78,8 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
 TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType,
                                                       std::string_view contentEncoding) {
   FBericht = requestText;
+  FContentType = contentType;
+  FGemerkt.reset();
   // A compressed body is no text: not one byte of it says what it holds.
   FLeesFout = ZoekInhoudCodering(contentEncoding);
   if (!FLeesFout.empty()) {
@@ -136,6 +140,29 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   FLeesFout = melding ? ZoekOnleesbaar(*FParser, gelezen) : ZoekLeesfout(*FParser);
   if (FLeesFout.empty()) FLeesFout = ZoekOngebondenPrefix(zonderPrefixen.Ongebonden);
   return soort;
+}
+
+std::string TObjAanvraagBericht::GeschrevenTekst(const TXMLItem& item) {
+  // The place of the item in its tree, from the root down.
+  std::vector<int> pad;
+  for (const TXMLItem* at = &item; at->Parent() != nullptr; at = at->Parent()) {
+    pad.insert(pad.begin(), at->Parent()->IndexOf(at));
+  }
+  if (FGemerkt == nullptr) {
+    // Read as BepaalBerichtsoort reads it, with the characters marked: the
+    // same tree, element for element.
+    const TTekensetKeuze tekenset = KiesTekenset(FBericht, FContentType);
+    std::string_view tekst = FBericht;
+    if (!tekenset.Breed()) tekst = tekst.substr(0, tekst.find('\0'));
+    FGemerkt = std::make_unique<TVoskParser>();
+    FGemerkt->SetXML(VerwijderPrefixen(NaarEigenTekensetGemerkt(tekst, tekenset)));
+  }
+  const TXMLItem* gemerkt = &FGemerkt->Parser().Root();
+  for (const int index : pad) {
+    if (index < 0 || index >= gemerkt->SubItemCount()) return item.Text();
+    gemerkt = gemerkt->SubItems(index);
+  }
+  return gemerkt->Text();
 }
 
 TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
@@ -222,6 +249,7 @@ TVerwerkingsResultaat TObjAanvraagBericht::VerwerkZaakSysteemBericht(TBerichtSoo
   }
   const std::unique_ptr<IZaakSysteemNaarLumo> verwerker = verwerkers_->ZaakSysteemNaarLumo({*context_, configuratie_});
   verwerker->Initialiseer(*FDataModule, FElement, FBericht);
+  verwerker->ZetGeschrevenTekst([this](const TXMLItem& item) { return GeschrevenTekst(item); });
   const TVerwerkingsResultaat resultaat = soort == bsEdcLk02 ? verwerker->VerwerkEdcLk02() : verwerker->VerwerkZakLk02();
   FLogTekst = verwerker->ResultaatTekst();
   FCrossRefnummer = verwerker->Referentienummer();
@@ -283,14 +311,19 @@ std::string TObjAanvraagBericht::MaakAntwoord(TVerwerkingsResultaat resultaat, T
   antwoord.AddValue(stuurgegevens, "stuf:referentienummer", FReferentienummer);
   antwoord.AddValue(stuurgegevens, "stuf:tijdstipBericht", GeefTijdstipBericht(klok));
   antwoord.AddValue(stuurgegevens, "stuf:crossRefnummer", FCrossRefnummer);
-  if (resultaat == vrGeenAntwoord) antwoord.AddValue(stuurgegevens, "stuf:bericht", kGeenConnectie);
+  if (resultaat == vrGeenAntwoord) {
+    antwoord.AddValue(stuurgegevens, "stuf:bericht", kGeenConnectie);
+    // Why nothing came: the transport's reason.
+    if (!FFoutomschrijving.empty()) {
+      antwoord.AddValue(stuurgegevens, "stuf:faultstring", std::string(kGeenConnectie) + ": " + FFoutomschrijving);
+    }
+  }
   if (resultaat == vrFout) {
     antwoord.AddValue(stuurgegevens, "stuf:faultcode", FFoutcode);
     antwoord.AddValue(stuurgegevens, "stuf:faultstring", FFoutomschrijving);
   }
 
-  std::string tekst = antwoord.GetXML();
-  if (IsUtf8Naam(FCharset)) tekst = Windows1252NaarUtf8(tekst);
+  const std::string tekst = NaarBerichtTekenset(antwoord.GetXML(), FCharset);
 
   if (context_ != nullptr && context_->BewaarBerichten && FDataModule != nullptr) {
     const std::string_view richting =

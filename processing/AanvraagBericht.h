@@ -96,6 +96,11 @@ class TObjAanvraagBericht {
   const std::string& LogTekst() const { return FLogTekst; }
   const std::string& Charset() const { return FCharset; }
   std::string_view Bericht() const { return FBericht; }
+  // The text of an element of the request's tree as the case system wrote
+  // it: the same element of a reading of the request in which each
+  // character that Windows-1252 lacks is marked (NaarEigenTekensetGemerkt).
+  // The reading is made at the first call.
+  std::string GeschrevenTekst(const TXMLItem& item);
 
  protected:
   TFrmDataModule* FDataModule = nullptr;    // not owned
@@ -111,6 +116,8 @@ class TObjAanvraagBericht {
   std::string FReferentienummer;
   std::string FCrossRefnummer;
   std::string_view FBericht;  // the request as received; the caller keeps the text
+  std::string FContentType;   // the Content-Type it came with
+  std::unique_ptr<TVoskParser> FGemerkt;  // GeschrevenTekst's reading
   std::string FLeesFout;
   std::string FOnbekendReden;
 

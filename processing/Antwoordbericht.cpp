@@ -1,9 +1,13 @@
 #include "Antwoordbericht.h"
 
+#include <algorithm>
+
 #include "KoppelingWebservice.h"
 #include "OnleesbareInvoer.h"
 #include "Rtl.h"
+#include "Tekenset.h"
 #include "ZvXMLParser.h"
+#include "zaak/AanvraagTag.h"
 
 TXMLItem* TObjAntwoordbericht::LaadBodyElement(std::string_view tekst) {
   if (!FParser) FParser = std::make_unique<TVoskParser>();
@@ -49,6 +53,8 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   auto resultaat = vrOnbekendAntwoord;
   FMelding.clear();
   FIdentificatie.clear();
+  FFoutcode.clear();
+  FFoutomschrijving.clear();
 
   // The reply is read as it came, each text unescaped once by the reader.
   // Only a reply that carries its message escaped as text is unescaped as a
@@ -74,7 +80,10 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoor
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
 
   if (AnsiContainsText(code, "Bv02") || AnsiContainsText(code, "Bv03")) resultaat = vrGeaccepteerd;
-  if (AnsiContainsText(code, "Fo02") || AnsiContainsText(code, "Fo03")) resultaat = vrFout;
+  if (AnsiContainsText(code, "Fo02") || AnsiContainsText(code, "Fo03")) {
+    resultaat = vrFout;
+    LeesReden(*bericht, GeefSoapPrefix(FParser->Parser().Root()), FFoutcode, FFoutomschrijving);
+  }
   if (AnsiContainsText(code, "Du02")) {
     resultaat = vrGeaccepteerd;
     FIdentificatie = GeefGegenereerdeIdentificatie();
@@ -90,10 +99,76 @@ TVerwerkingsResultaat TObjAntwoordbericht::LeesFout(std::string_view foutTekst, 
                                                     std::string& faultString) {
   const TXMLItem* fault = LaadBodyElement(foutTekst);
   if (fault != nullptr) {
-    faultCode = ItemTekst(fault, "faultcode");
-    faultString = ItemTekst(fault, "faultstring");
+    const TXMLItem& root = FParser->Parser().Root();
+    // An envelope in the default namespace qualifies nothing.
+    LeesReden(*fault, AnsiSameText(root.Name(), "Envelope") ? std::string() : GeefSoapPrefix(root), faultCode,
+              faultString);
   }
   return vrFout;
+}
+
+namespace {
+
+// The part of a name after its prefix.
+std::string_view LokaleNaam(std::string_view naam) {
+  const std::size_t dubbelepunt = naam.rfind(':');
+  return dubbelepunt == std::string_view::npos ? naam : naam.substr(dubbelepunt + 1);
+}
+
+// The first child whose name without its prefix is lokaal (any case).
+const TXMLItem* KindOpLokaleNaam(const TXMLItem* item, std::string_view lokaal) {
+  for (int i = 0; item != nullptr && i < item->SubItemCount(); ++i) {
+    const TXMLItem* kind = item->SubItems(i);
+    if (AnsiSameText(LokaleNaam(kind->Name()), lokaal)) return kind;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TObjAntwoordbericht::LeesReden(const TXMLItem& element, const std::string& soapPrefix, std::string& faultCode,
+                                    std::string& faultString) {
+  faultCode.clear();
+  faultString.clear();
+  if (AnsiSameText(LokaleNaam(element.Name()), "Fault")) {
+    // SOAP 1.1 names its fields without a prefix; SOAP 1.2 qualifies them
+    // as the envelope is.
+    const std::string soap12 = soapPrefix.empty() ? std::string() : soapPrefix + ":";
+    const TXMLItem* code = element.ItemOfName(soap12 + "Code");
+    const TXMLItem* reden = element.ItemOfName(soap12 + "Reason");
+    if (element.ItemOfName("faultcode") == nullptr && element.ItemOfName("faultstring") == nullptr &&
+        (code != nullptr || reden != nullptr)) {
+      faultCode = ItemTekst(code, soap12 + "Value");
+      faultString = ItemTekst(reden, soap12 + "Text");
+      return;
+    }
+    faultCode = ItemTekst(&element, "faultcode");
+    faultString = ItemTekst(&element, "faultstring");
+    return;
+  }
+  const TXMLItem* stuurgegevens = KindOpLokaleNaam(&element, "stuurgegevens");
+  const TXMLItem* codeItem = KindOpLokaleNaam(stuurgegevens, "berichtcode");
+  const std::string code = codeItem == nullptr ? std::string() : codeItem->Text();
+  if (!AnsiContainsText(code, "Fo02") && !AnsiContainsText(code, "Fo03")) return;
+  const TXMLItem* body = KindOpLokaleNaam(&element, "body");
+  const auto tekst = [&](std::string_view naam) {
+    const TXMLItem* item = KindOpLokaleNaam(body, naam);
+    return item == nullptr ? std::string() : item->Text();
+  };
+  faultCode = tekst("code");
+  faultString = tekst("omschrijving");
+  if (faultString.empty()) faultString = tekst("details");
+}
+
+std::string TObjAntwoordbericht::ZoekCodeFout(std::string_view code) {
+  if (BevatOnbezetteByte(code)) return "bevat een teken dat Windows-1252 niet kent";
+  if (std::any_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+    return "bevat een stuurteken";
+  }
+  if (code.size() > MaxZaakcodeLengte) {
+    return "is langer dan " + std::to_string(MaxZaakcodeLengte) + " tekens (" + std::to_string(code.size()) + ")";
+  }
+  return {};
 }
 
 std::string TObjAntwoordbericht::GeefGegenereerdeIdentificatie() const {

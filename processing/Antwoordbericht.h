@@ -42,12 +42,35 @@ class TObjAntwoordbericht : public TObjAanvraagBericht {
   // reply with an element whose prefix nothing binds is not taken either.
   TVerwerkingsResultaat LeesAntwoord(std::string_view antwoord);
 
-  // Always a fault. When the error text holds a SOAP fault (an Envelope with
-  // a Body and an element in it), faultCode and faultString become the texts
-  // of that element's faultcode and faultstring (empty when missing);
-  // otherwise they stay as the caller passed them. Prefixes are not stripped.
+  // Always a fault. When the error text holds an Envelope with a Body and an
+  // element in it, faultCode and faultString become the reason that element
+  // gives (LeesReden; empty when it gives none); otherwise they stay as the
+  // caller passed them. Prefixes are not stripped.
   TVerwerkingsResultaat LeesFout(std::string_view foutTekst, std::string& faultCode,
                                  std::string& faultString);
+
+  // The reason of the last reply read by LeesAntwoord when it was a fault
+  // (Fo02 or Fo03), as LeesReden gives it.
+  const std::string& Foutcode() const { return FFoutcode; }
+  const std::string& Foutomschrijving() const { return FFoutomschrijving; }
+
+  // The fault code and fault string that the first element of a SOAP Body
+  // gives, whatever the form of the fault: a SOAP 1.1 Fault (its unqualified
+  // faultcode and faultstring), a SOAP 1.2 Fault (Code/Value and
+  // Reason/Text, qualified as the envelope is: soapPrefix, empty for an
+  // envelope without a prefix), or a StUF Fo02 or Fo03 message (the code of
+  // its body, and its omschrijving, or its details when that is empty; names
+  // under any prefix). Both empty for anything else.
+  static void LeesReden(const TXMLItem& element, const std::string& soapPrefix, std::string& faultCode,
+                        std::string& faultString);
+
+  // Why a code that the case system wrote (a case or document
+  // identification, a melding taken as a code, a long case code), as a
+  // marked reading gives it (NaarEigenTekensetGemerkt), cannot be taken as
+  // it was written; empty when it can. It cannot when it holds a character
+  // that Windows-1252 lacks, a control character, or more characters than a
+  // code column holds (40).
+  static std::string ZoekCodeFout(std::string_view code);
 
   // The text of melding in the last reply read.
   std::string FMelding;

@@ -24,6 +24,12 @@ class IZaakSysteemNaarLumo {
   // Element: the SOAP Body's first child; RequestText: the request as
   // received. Sets the request's BewaarBerichten and saves the request.
   virtual void Initialiseer(TFrmDataModule& dataModule, TXMLItem* element, std::string_view requestText) = 0;
+  // How an element of the request reads as the case system wrote it: its
+  // text with each character that Windows-1252 lacks marked
+  // (NaarEigenTekensetGemerkt) where the system's text has "?". Given after
+  // Initialiseer; a handler that checks no codes ignores it.
+  using TGeschrevenTekst = std::function<std::string(const TXMLItem&)>;
+  virtual void ZetGeschrevenTekst(TGeschrevenTekst) {}
   // Each gives vrFout or vrGeaccepteerd.
   virtual TVerwerkingsResultaat VerwerkZakLk02() = 0;
   virtual TVerwerkingsResultaat VerwerkEdcLk02() = 0;

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 #include "Rtl.h"
+#include "ZvXMLParser.h"
 
 namespace {
 
@@ -183,11 +186,6 @@ std::size_t Tekenbreedte(std::string_view naam) {
   return 2;
 }
 
-bool IsOnbezetteByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-}
-
 // The converter knows the set.
 bool KentTekenset(const std::string& naam) {
   if (!IsVeiligeNaam(naam)) return false;
@@ -281,6 +279,11 @@ TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType)
 
 bool TTekensetKeuze::Breed() const { return !Onbekend && IsBreedTekenset(Tekenset); }
 
+bool IsOnbezetteByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
 bool BevatOnbezetteByte(std::string_view text) { return std::ranges::any_of(text, IsOnbezetteByte); }
 
 std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze) {
@@ -318,4 +321,120 @@ std::string Windows1252NaarUtf8(std::string_view text) {
     vervanging = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
     return std::size_t{1};
   });
+}
+
+namespace {
+
+// The Windows-1252 names, under which a text of the system goes as it stands.
+bool IsWindows1252Naam(std::string_view naam) {
+  for (const std::string_view eigen : {"WINDOWS-1252", "CP1252", "X-CP1252", "MS-ANSI"}) {
+    if (AnsiSameText(naam, eigen)) return true;
+  }
+  return false;
+}
+
+// The code point of the valid UTF-8 sequence at the start of the text.
+std::uint32_t Utf8CodePunt(std::string_view s, std::size_t lengte) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
+  if (lengte == 1) return byte(0);
+  std::uint32_t code = byte(0) & (0x7Fu >> lengte);
+  for (std::size_t i = 1; i < lengte; ++i) code = (code << 6) | (byte(i) & 0x3F);
+  return code;
+}
+
+// UTF-8 to Windows-1252, each character that Windows-1252 lacks (and each
+// byte that is no part of a valid sequence) becoming vervanging.
+std::string Utf8NaarWindows1252Met(std::string_view text, char vervanging) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  return Converteer("WINDOWS-1252", "UTF-8", text, 1, [vervanging](std::string_view rest, std::string& uit) {
+    uit.assign(1, vervanging);
+    return Utf8Reeks(rest).Lengte;
+  });
+}
+
+// Each character reference that the reader would read as a character that
+// Windows-1252 lacks becomes OntbrekendTeken. The reader reads a reference to
+// such a character, and only to it or to "?" itself, as "?".
+std::string MerkOntbrekendeReferenties(std::string_view text) {
+  constexpr std::size_t kLangste = 2 + 1 + 16 + 1;  // "&#", "x", the digits, ";"
+  std::string uit;
+  std::size_t gekopieerd = 0;
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1)) {
+    const std::size_t einde = text.substr(at, kLangste).find(';');
+    if (einde == std::string_view::npos) continue;
+    const std::string_view referentie = text.substr(at, einde + 1);
+    if (DecodeXMLText(referentie) != "?") continue;
+    const bool hex = referentie.size() > 2 && referentie[2] == 'x';
+    const std::string_view cijfers = referentie.substr(hex ? 3 : 2, referentie.size() - (hex ? 4 : 3));
+    std::uint64_t code = 0;
+    std::from_chars(cijfers.data(), cijfers.data() + cijfers.size(), code, hex ? 16 : 10);
+    if (code == '?') continue;
+    uit.append(text.substr(gekopieerd, at - gekopieerd));
+    uit += OntbrekendTeken;
+    gekopieerd = at + referentie.size();
+  }
+  if (gekopieerd == 0) return std::string(text);
+  uit.append(text.substr(gekopieerd));
+  return uit;
+}
+
+// A text of the system in an encoding that the converter knows: each
+// character that the encoding lacks as the reference that lacking gives.
+std::string Windows1252NaarTekenset(std::string_view text, const std::string& tekenset,
+                                    std::string (*lacking)(std::uint32_t)) {
+  return Converteer(tekenset.c_str(), "UTF-8", Windows1252NaarUtf8(text), 4,
+                    [lacking](std::string_view rest, std::string& uit) {
+                      const TUtf8Reeks reeks = Utf8Reeks(rest);
+                      uit = lacking(reeks.Geldig ? Utf8CodePunt(rest, reeks.Lengte) : 0xFFFD);
+                      return reeks.Lengte;
+                    });
+}
+
+}  // namespace
+
+std::string NaarEigenTekensetGemerkt(std::string_view text, const TTekensetKeuze& keuze) {
+  std::string eigen;
+  if (!keuze.Converteren()) {
+    eigen = text;
+  } else if (keuze.Utf8) {
+    eigen = Utf8NaarWindows1252Met(text, OntbrekendTeken);
+  } else {
+    if (!IsVeiligeNaam(keuze.Tekenset)) throw std::runtime_error("unknown character set " + keuze.Tekenset);
+    // A byte that is no character becomes U+FFFD, which Windows-1252 lacks.
+    const std::string utf8 =
+        Converteer("UTF-8", keuze.Tekenset.c_str(), text, 4, [&](std::string_view rest, std::string& vervanging) {
+          vervanging = "\xEF\xBF\xBD";
+          return std::min(rest.size(), Tekenbreedte(keuze.Tekenset));
+        });
+    eigen = Utf8NaarWindows1252Met(utf8, OntbrekendTeken);
+  }
+  return MerkOntbrekendeReferenties(eigen);
+}
+
+std::string NaarBerichtTekenset(std::string_view text, const std::string& charset) {
+  if (IsUtf8Naam(charset)) return Windows1252NaarUtf8(text);
+  if (IsWindows1252Naam(charset) || !KentTekenset(charset)) return std::string(text);
+  const auto referentie = [](std::uint32_t code) { return "&#" + std::to_string(code) + ";"; };
+  const auto vraagteken = [](std::uint32_t) { return std::string("?"); };
+  // A set of two or four bytes a character holds every character, and is
+  // converted whole (one byte order mark).
+  if (IsBreedTekenset(charset)) return Windows1252NaarTekenset(text, charset, vraagteken);
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
+  constexpr std::string_view kOpen = "<![CDATA[";
+  constexpr std::string_view kSluit = "]]>";
+  std::string uit;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t cdata = text.find(kOpen, at);
+    uit += Windows1252NaarTekenset(text.substr(at, cdata == std::string_view::npos ? cdata : cdata - at), charset,
+                                   referentie);
+    if (cdata == std::string_view::npos) break;
+    const std::size_t sluit = text.find(kSluit, cdata);
+    const std::size_t eind = sluit == std::string_view::npos ? text.size() : sluit + kSluit.size();
+    uit += Windows1252NaarTekenset(text.substr(cdata, eind - cdata), charset, vraagteken);
+    at = eind;
+  }
+  return uit;
 }

@@ -58,7 +58,10 @@ TTekensetKeuze KiesTekenset(std::string_view text, std::string_view contentType)
 // there.
 std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze);
 
-// The text holds one of the five bytes that Windows-1252 leaves unassigned.
+// The byte is one of the five that Windows-1252 leaves unassigned (81, 8D,
+// 8F, 90, 9D hex): in the system's text it stands for no character.
+bool IsOnbezetteByte(char c);
+// The text holds one of those five bytes.
 bool BevatOnbezetteByte(std::string_view text);
 
 // A text in the named encoding to Windows-1252, as UTF-8 is converted: a
@@ -75,3 +78,32 @@ std::string Utf8NaarWindows1252(std::string_view text);
 // Windows-1252 to UTF-8. The five bytes that Windows-1252 leaves unassigned
 // (81, 8D, 8F, 90 and 9D hex) become the control characters of the same code.
 std::string Windows1252NaarUtf8(std::string_view text);
+
+// What the case system wrote, kept apart from what the system's own text can
+// hold. Every character that Windows-1252 lacks reads as "?" in the system's
+// text, so that two different codes can read as one; a code is checked
+// against a reading in which such a character is marked instead.
+
+// The byte that marks, in a marked reading, a character that Windows-1252
+// lacks. It is one of the five bytes that Windows-1252 leaves unassigned, so
+// that no character of the system's own text reads as it.
+inline constexpr char OntbrekendTeken = '\x81';
+
+// The text as NaarEigenTekenset gives it, except that a character that
+// Windows-1252 lacks, or a byte that is no character of the chosen encoding,
+// becomes OntbrekendTeken instead of "?", and so does a character reference
+// ("&#N;", "&#xH;") that the reader would read as such a character. A text
+// read as it stands keeps its unassigned bytes: each counts as a mark
+// (BevatOnbezetteByte), since it stands for no character either.
+std::string NaarEigenTekensetGemerkt(std::string_view text, const TTekensetKeuze& keuze);
+
+// A text of the system (Windows-1252) as it goes out in a message or answer
+// whose XML header names the charset: UTF-8 converted to UTF-8; in any other
+// encoding that the converter knows, each character that the encoding lacks
+// written as a character reference ("&#8364;" for the euro sign in
+// ISO-8859-1) and the others in that encoding, so that a conforming reader
+// reads what was meant. Windows-1252 itself, and an encoding that the
+// converter does not know, go as they stand. Inside a CDATA section, where a
+// reference would be read as text, a character that the encoding lacks
+// becomes "?".
+std::string NaarBerichtTekenset(std::string_view text, const std::string& charset);

@@ -8,6 +8,7 @@
 #include "RequestContext.h"
 #include "Rtl.h"
 #include "SqlText.h"
+#include "Tekenset.h"
 #include "ToepOp.h"
 #include "inbound/AanvraagdDoor.h"
 #include "inbound/Betrekking.h"
@@ -128,6 +129,7 @@ void TObjZaakSysteemNaarLumo::LeesKenmerken(const TXMLItem* object) {
 }
 
 void TObjZaakSysteemNaarLumo::LeesIdentificatie(const TXMLItem* object) {
+  FIdentificatieItem = object == nullptr ? nullptr : object->ItemOfName("identificatie");
   FIdentificatie = ItemTekst(object, "identificatie");
 }
 
@@ -245,6 +247,15 @@ bool TObjZaakSysteemNaarLumo::IdentificatieBruikbaar(const std::string& wat) {
   if (FIdentificatie.size() > kLangeIdentificatie) {
     FResultaatTekst = "Foute invoer: de identificatie van " + wat + " is langer dan " +
                       std::to_string(kLangeIdentificatie) + " tekens (" + std::to_string(FIdentificatie.size()) + ")";
+    return false;
+  }
+  // A character that Windows-1252 lacks reads as "?": two different
+  // identifications would be stored as one.
+  if (FIdentificatieItem != nullptr && FGeschrevenTekst &&
+      (FIdentificatie.find('?') != std::string::npos || BevatOnbezetteByte(FIdentificatie)) &&
+      BevatOnbezetteByte(FGeschrevenTekst(*FIdentificatieItem))) {
+    FResultaatTekst = "Foute invoer: de identificatie van " + wat + " " + QuoteSqlText(FIdentificatie) +
+                      " bevat een teken dat Windows-1252 niet kent";
     return false;
   }
   return true;

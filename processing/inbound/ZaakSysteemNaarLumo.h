@@ -43,6 +43,7 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   TVerwerkingsResultaat VerwerkZakLk02() override;
   TVerwerkingsResultaat VerwerkEdcLk02() override;
   std::string ResultaatTekst() const override { return FResultaatTekst; }
+  void ZetGeschrevenTekst(TGeschrevenTekst lezer) override { FGeschrevenTekst = std::move(lezer); }
   std::string Referentienummer() const override { return FReferentienummer; }
 
   // Reading of a zakLk02.
@@ -129,6 +130,8 @@ class TObjZaakSysteemNaarLumo : public TObjAanvraagTag, public IZaakSysteemNaarL
   std::shared_ptr<const TtpvConfiguratie> FConfiguratie;
   TXMLItem* FElement = nullptr;  // not owned
   std::string FIdentificatie;
+  const TXMLItem* FIdentificatieItem = nullptr;  // the element it was read from
+  TGeschrevenTekst FGeschrevenTekst;
   TKenmerken FKenmerken;
   std::string FZaaktypeCode;
   std::string FResultaatTekst;

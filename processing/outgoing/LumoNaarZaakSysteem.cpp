@@ -1,18 +1,21 @@
 #include "outgoing/LumoNaarZaakSysteem.h"
 
 #include <charconv>
+#include <functional>
 
 #include "Antwoordbericht.h"
 #include "BerichtBestanden.h"
 #include "DataFuncties.h"
 #include "DataModule.h"
 #include "KoppelingWebservice.h"
+#include "OnleesbareInvoer.h"
 #include "RequestContext.h"
 #include "Rtl.h"
 #include "SqlText.h"
 #include "Tekenset.h"
 #include "ToepOp.h"
 #include "VerstuurBericht.h"
+#include "WebserviceVOSK.h"
 #include "outgoing/VraagberichtDocument.h"
 #include "outgoing/VraagberichtIdentificatie.h"
 #include "outgoing/VraagberichtLvo.h"
@@ -22,8 +25,6 @@
 namespace {
 
 constexpr const char* kBron = "TObjLumoNaarZaakSysteem";
-// How much of a reply that is not taken goes into the log.
-constexpr std::size_t kAntwoordBegin = 200;
 
 std::string Decimaal(std::int64_t getal) { return std::to_string(getal); }
 
@@ -198,7 +199,7 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
   std::string fout;
   VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord,
                   &FAntwoordContentType, &FHttpStatus);
-  if (FHttpStatus != 0) FAntwoordBegin = (antwoord.empty() ? fout : antwoord).substr(0, kAntwoordBegin);
+  if (FHttpStatus != 0) FAntwoordBegin = (antwoord.empty() ? fout : antwoord).substr(0, LogBeginLengte);
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
     BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
@@ -212,25 +213,68 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
   return antwoord;
 }
 
-TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string& antwoord,
-                                                               std::uint8_t berichtsoort) {
+TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort,
+                                                               bool meldingIsCode) {
   TObjAntwoordbericht lezer;
+  FFoutcode.clear();
+  FFoutomschrijving.clear();
   if (antwoord.empty()) {
-    const TVerwerkingsResultaat resultaat =
-        FTransportFout.empty() ? vrGeenAntwoord : lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
+    // Nothing came from the case system (no connection, no name, a time-out,
+    // a TLS failure, a reply not taken whole, an empty reply): no fault of
+    // its own to read.
+    if (FHttpStatus == 0 || FTransportFout.empty()) {
+      MeldMislukteVerzending(vrGeenAntwoord, berichtsoort);
+      FFoutomschrijving = FTransportFout;
+      return vrGeenAntwoord;
+    }
+    const TVerwerkingsResultaat resultaat = lezer.LeesFout(FTransportFout, FFoutcode, FFoutomschrijving);
     MeldMislukteVerzending(resultaat, berichtsoort);
     return resultaat;
   }
   // A reply is read in the system's own single-byte text, its encoding
   // found as a request's (one the converter does not know reads as
-  // Windows-1252).
+  // Windows-1252). A reply to be read as UTF-8 that is not is not taken:
+  // each byte that is no UTF-8 would read as "?".
+  const TTekensetKeuze tekenset = KiesTekenset(antwoord, FAntwoordContentType);
+  const bool geenUtf8 = tekenset.Utf8 && tekenset.Ongeldig != std::string_view::npos;
+  lezer.FOnleesbaar = geenUtf8 ? ZoekTekensetFout(tekenset) : std::string();
   const TVerwerkingsResultaat resultaat =
-      lezer.LeesAntwoord(NaarEigenTekenset(antwoord, KiesTekenset(antwoord, FAntwoordContentType)));
+      geenUtf8 ? vrOnbekendAntwoord : lezer.LeesAntwoord(NaarEigenTekenset(antwoord, tekenset));
   if (!lezer.FOnleesbaar.empty()) {
     const TLogSink& log = FDataModule->LogSink();
     if (log) log(4, kBron, "Antwoord van het zaaksysteem niet gelezen: " + lezer.FOnleesbaar);
   }
-  if (resultaat != vrGeaccepteerd) MeldMislukteVerzending(resultaat, berichtsoort);
+  if (resultaat == vrFout) {
+    FFoutcode = lezer.Foutcode();
+    FFoutomschrijving = lezer.Foutomschrijving();
+  }
+  if (resultaat != vrGeaccepteerd) {
+    MeldMislukteVerzending(resultaat, berichtsoort);
+    return resultaat;
+  }
+  // The code that the reply hands out is taken only as the case system
+  // wrote it.
+  const bool melding = berichtsoort == vsKennisgeving;
+  const std::string& code = melding ? lezer.FMelding : lezer.FIdentificatie;
+  if ((!melding || (meldingIsCode && !FMethode1)) && !code.empty()) {
+    std::string geschreven = code;
+    if (code.find('?') != std::string::npos || BevatOnbezetteByte(code)) {
+      // "?" is also what a character that Windows-1252 lacks reads as: the
+      // reply is read once more with such characters marked.
+      TObjAntwoordbericht gemerkt;
+      gemerkt.LeesAntwoord(NaarEigenTekensetGemerkt(antwoord, tekenset));
+      geschreven = melding ? gemerkt.FMelding : gemerkt.FIdentificatie;
+    }
+    if (const std::string fout = TObjAntwoordbericht::ZoekCodeFout(geschreven); !fout.empty()) {
+      const std::string wat = berichtsoort == vsLv01 ? "de zaakidentificatie" : melding ? "de melding" : "de identificatie";
+      FTransportFout = "Code van het zaaksysteem niet overgenomen: " + wat + " " + QuoteSqlText(LogbaarBegin(code)) +
+                       " in het antwoord op " + Berichtcode(berichtsoort) + " " + fout;
+      FFoutomschrijving = FTransportFout;
+      const TLogSink& log = FDataModule->LogSink();
+      if (log) log(4, kBron, FTransportFout);
+      return vrFout;
+    }
+  }
   switch (berichtsoort) {
     case vsKennisgeving:
       if (!FMethode1) FMelding = lezer.FMelding;
@@ -246,22 +290,6 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
   }
   return resultaat;
 }
-
-namespace {
-
-// The start of a reply as one log line: line ends and tabs as blanks, other
-// control bytes (of a compressed or binary body) as "?".
-std::string LogbaarBegin(std::string_view tekst) {
-  std::string regel;
-  regel.reserve(tekst.size());
-  for (const char c : tekst) {
-    const auto byte = static_cast<unsigned char>(c);
-    regel += c == '\r' || c == '\n' || c == '\t' ? ' ' : byte < 32 || byte == 127 ? '?' : c;
-  }
-  return regel;
-}
-
-}  // namespace
 
 void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resultaat, std::uint8_t berichtsoort) {
   std::string reden = resultaat == vrFout             ? "Foutantwoord van het zaaksysteem op "
@@ -279,6 +307,14 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
     if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
     // A compressed body that was not asked for (the post accepts none).
     if (FAntwoordBegin.rfind("\x1f\x8b", 0) == 0) reden += " (gzip-gecomprimeerd, niet gevraagd)";
+    // The case system's own reason, which a body that is printed over many
+    // lines may hold beyond its start.
+    if (!FFoutcode.empty() || !FFoutomschrijving.empty()) {
+      reden += ", reden: " + LogbaarBegin(FFoutcode.empty() ? FFoutomschrijving
+                                                           : FFoutomschrijving.empty()
+                                                                 ? FFoutcode
+                                                                 : FFoutcode + " " + FFoutomschrijving);
+    }
     reden += FAntwoordBegin.empty() ? std::string(", zonder inhoud")
                                     : ", begin van de inhoud: " + LogbaarBegin(FAntwoordBegin);
   }
@@ -353,9 +389,12 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::SchrijfIntZaakcode(const std::str
     }
     sql = "update " + tabel + " set DVINTZAAKCODE = :code where dnkey = " + Decimaal(zaak);
   }
-  int aantal = 0;
-  MeldSchrijffout("DVINTZAAKCODE", VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, lang));
-  return vrGeaccepteerd;
+  // A long code that is not written is not sent on either.
+  const bool geschreven = SchrijfTerug("DVINTZAAKCODE", [&] {
+    int aantal = 0;
+    return VoerSqlUitMetParameter(FDataModule->CmdTemp, sql, aantal, lang);
+  });
+  return geschreven ? vrGeaccepteerd : vrFout;
 }
 
 void TObjLumoNaarZaakSysteem::BewaarUitgaandBericht(const std::string& tekst) {
@@ -451,10 +490,31 @@ std::string TObjLumoNaarZaakSysteem::GeefZaakcode() const {
   return FMelding.empty() ? std::string("In afwachting") : FMelding;
 }
 
-void TObjLumoNaarZaakSysteem::MeldSchrijffout(const std::string& wat, const std::string& fout) const {
-  if (fout.empty()) return;
+bool TObjLumoNaarZaakSysteem::SchrijfTerug(const std::string& wat, const std::function<std::string()>& schrijf) {
+  TDbSession& sessie = FDataModule->Session();
+  sessie.StartTransactie();
+  std::string fout;
+  try {
+    fout = schrijf();
+  } catch (...) {
+    sessie.RollbackTransactie();
+    throw;
+  }
+  if (fout.empty()) {
+    try {
+      sessie.CommitTransactie();
+    } catch (const std::exception& e) {
+      fout = e.what();
+    }
+  } else {
+    sessie.RollbackTransactie();
+  }
+  if (fout.empty()) return true;
+  FTransportFout = "Schrijven van " + wat + " mislukt: " + fout;
+  FFoutomschrijving = FTransportFout;
   const TLogSink& log = FDataModule->LogSink();
-  if (log) log(1, kBron, "Schrijven van " + wat + " mislukt: " + fout);
+  if (log) log(1, kBron, FTransportFout);
+  return false;
 }
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
@@ -479,18 +539,19 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::NieuweZaak() {
 
   const std::string antwoord =
       Verstuur(tekst, GeefSoapAction(soapActionItem), GeefOntvangstadres(FVerzendwijze));
-  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, FVerzendwijze);
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, FVerzendwijze, true);
   if (resultaat != vrGeaccepteerd) return resultaat;
 
+  // Codes that the database refuses are not the case's: the action is a
+  // fault, with both codes or neither written.
   const std::string code = GeefZaakcode();
-  if (FInspectieKey != -1) {
-    MeldSchrijffout("de zaakcodes van inspectie " + Decimaal(FInspectieKey),
-                    ZetInspectieZaakcodes(FInspectieKey, code, FGegenereerdeIdentificatie, FMethode1));
-  } else {
-    MeldSchrijffout("de zaakcodes van zaak " + Decimaal(FZaakKey),
-                    ZetZaakcodes(FZaakKey, code, FGegenereerdeIdentificatie, FMethode1));
-  }
-  return resultaat;
+  const bool geschreven =
+      FInspectieKey != -1
+          ? SchrijfTerug("de zaakcodes van inspectie " + Decimaal(FInspectieKey),
+                         [&] { return ZetInspectieZaakcodes(FInspectieKey, code, FGegenereerdeIdentificatie, FMethode1); })
+          : SchrijfTerug("de zaakcodes van zaak " + Decimaal(FZaakKey),
+                         [&] { return ZetZaakcodes(FZaakKey, code, FGegenereerdeIdentificatie, FMethode1); });
+  return geschreven ? resultaat : vrFout;
 }
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::WijzigZaak() {
@@ -524,11 +585,10 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
   if (tekst.empty()) return vrFout;
   const std::string antwoord =
       Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk02"), GeefOntvangstadres(vsKennisgeving));
-  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsKennisgeving);
+  const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsKennisgeving, true);
   if (resultaat != vrGeaccepteerd) return resultaat;
   if (FMelding.empty()) FMelding = "?";
-  SchrijfDocumentcodes();
-  return resultaat;
+  return SchrijfDocumentcodes() ? resultaat : vrFout;
 }
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
@@ -567,29 +627,28 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::GenereerVerplichteIdentificatie(s
   return resultaat;
 }
 
-void TObjLumoNaarZaakSysteem::SchrijfDocumentcodes() {
-  const std::string correspondentie = "correspondentie " + Decimaal(FDocumentKey);
+bool TObjLumoNaarZaakSysteem::SchrijfDocumentcodes() {
   const std::string waar = " where dnkey = " + Decimaal(FDocumentKey);
-  int aantal = 0;
-  if (FDataModule->DbVanaf314) {
-    MeldSchrijffout("DLINHOUDISNAARDMS van " + correspondentie,
-                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
-                                           "update TbCorrespondentie set DLINHOUDISNAARDMS = :waarde" + waar, aantal,
-                                           "T"));
-  }
-  if (FMethode1) {
-    if (!FDocumentGecodeerd) {
-      MeldSchrijffout("DVINTDOCCODE van " + correspondentie,
-                      VoerSqlUitMetParameter(FDataModule->CmdTemp,
-                                             "update TbCorrespondentie set DVINTDOCCODE = :code" + waar, aantal,
-                                             FGegenereerdeIdentificatie));
+  // The document is marked sent together with its code, or not at all.
+  return SchrijfTerug("de documentcodes van correspondentie " + Decimaal(FDocumentKey), [&] {
+    int aantal = 0;
+    std::string fout;
+    if (FDataModule->DbVanaf314) {
+      fout = VoerSqlUitMetParameter(FDataModule->CmdTemp,
+                                    "update TbCorrespondentie set DLINHOUDISNAARDMS = :waarde" + waar, aantal, "T");
     }
-  } else {
-    MeldSchrijffout("DVDMSDOCCODE van " + correspondentie,
-                    VoerSqlUitMetParameter(FDataModule->CmdTemp,
-                                           "update TbCorrespondentie set DVDMSDOCCODE = :code" + waar, aantal,
-                                           FMelding));
-  }
+    if (!fout.empty()) return "DLINHOUDISNAARDMS: " + fout;
+    if (FMethode1) {
+      if (!FDocumentGecodeerd) {
+        fout = VoerSqlUitMetParameter(FDataModule->CmdTemp, "update TbCorrespondentie set DVINTDOCCODE = :code" + waar,
+                                      aantal, FGegenereerdeIdentificatie);
+      }
+      return fout.empty() ? fout : "DVINTDOCCODE: " + fout;
+    }
+    fout = VoerSqlUitMetParameter(FDataModule->CmdTemp, "update TbCorrespondentie set DVDMSDOCCODE = :code" + waar,
+                                  aantal, FMelding);
+    return fout.empty() ? fout : "DVDMSDOCCODE: " + fout;
+  });
 }
 
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
@@ -610,16 +669,17 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanvragenBarcode() {
   if (tekst.empty()) return vrFout;
   const std::string antwoord = Verstuur(tekst, GeefSoapAction("HTTPSoapAction_edcLk01"), GeefOntvangstadres(vsLk01));
   const TVerwerkingsResultaat resultaat = VerwerkAntwoord(antwoord, vsLk01);
-  if (resultaat == vrGeaccepteerd) SchrijfBarcodeAanvraag();
-  return resultaat;
+  if (resultaat != vrGeaccepteerd) return resultaat;
+  return SchrijfBarcodeAanvraag() ? resultaat : vrFout;
 }
 
-void TObjLumoNaarZaakSysteem::SchrijfBarcodeAanvraag() {
-  int aantal = 0;
-  MeldSchrijffout("de barcode-aanvraag van correspondentie " + Decimaal(FDocumentKey),
-                  VoerSqlUitMetParameters(FDataModule->CmdTemp,
-                                          "update TbCorrespondentie set DVDMSBARCODE = 'Is aangevraagd', "
-                                          "DVDMSDOCCODE = :dmscode, DVINTDOCCODE = :intcode where dnkey = " +
-                                              Decimaal(FDocumentKey),
-                                          aantal, FGegenereerdeIdentificatie, FGegenereerdeIdentificatie));
+bool TObjLumoNaarZaakSysteem::SchrijfBarcodeAanvraag() {
+  return SchrijfTerug("de barcode-aanvraag van correspondentie " + Decimaal(FDocumentKey), [&] {
+    int aantal = 0;
+    return VoerSqlUitMetParameters(FDataModule->CmdTemp,
+                                   "update TbCorrespondentie set DVDMSBARCODE = 'Is aangevraagd', "
+                                   "DVDMSDOCCODE = :dmscode, DVINTDOCCODE = :intcode where dnkey = " +
+                                       Decimaal(FDocumentKey),
+                                   aantal, FGegenereerdeIdentificatie, FGegenereerdeIdentificatie);
+  });
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -71,8 +72,14 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   std::string Verstuur(const std::string& tekst, const std::string& soapAction, const std::string& adres);
   // The result of the answer (or of the transport error); keeps the melding
   // or the identification by message kind. Anything but accepted leaves its
-  // reason in FTransportFout.
-  TVerwerkingsResultaat VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort);
+  // reason in FTransportFout, and the case system's own reason in the fault
+  // code and string. Where nothing came, the result is vrGeenAntwoord with
+  // the transport's reason as fault string. An identification, or a melding
+  // that is a code (meldingIsCode, outside Methode 1), that is not taken as
+  // the case system wrote it (TObjAntwoordbericht::ZoekCodeFout) makes the
+  // result a fault, and nothing of it is kept.
+  TVerwerkingsResultaat VerwerkAntwoord(const std::string& antwoord, std::uint8_t berichtsoort,
+                                        bool meldingIsCode = false);
   // FTransportFout becomes why the post was not accepted: the result, the
   // message code, the endpoint, and the HTTP status with the start of the
   // reply's body, or the transport's own error where no reply came.
@@ -100,8 +107,12 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
 
   // The case code written back after actie A.
   std::string GeefZaakcode() const;
-  // Logs a refused write-back at level 1 (the answer stays as it is).
-  void MeldSchrijffout(const std::string& wat, const std::string& fout) const;
+  // Runs a write-back (schrijf gives the database's text of a refused
+  // statement, empty when all went through) in one transaction. When the
+  // database refuses it, nothing of it stays, the refusal is logged at
+  // level 1 and is the reason of the fault, and the result is false: the
+  // action then sends nothing more and ends as a fault.
+  bool SchrijfTerug(const std::string& wat, const std::function<std::string()>& schrijf);
   // The steps of actie D before its message: in Methode 1 the long case code
   // when only the short one is known, and the document's identification
   // (its own internal code, or a new one). Anything but accepted ends the
@@ -113,9 +124,9 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   // the message's item bron, holds nothing but blanks.
   bool DocumentZaakBekend(const std::string& zaakIdentificatie, std::string_view bron);
   // The codes of an offered document, and the mark of a barcode request,
-  // into the correspondence row.
-  void SchrijfDocumentcodes();
-  void SchrijfBarcodeAanvraag();
+  // into the correspondence row (SchrijfTerug).
+  bool SchrijfDocumentcodes();
+  bool SchrijfBarcodeAanvraag();
 
   TXMLItem* FElement = nullptr;
   bool FTestAntwoord = false;

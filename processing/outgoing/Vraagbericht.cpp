@@ -110,9 +110,7 @@ std::string TObjVraagbericht::BouwBericht() {
   FBouwer->Parser().Encoding = charset;
   FUtf8 = AnsiSameText(charset, "UTF-8");
   MaakBericht();
-  std::string tekst = FBouwer->GetXML();
-  if (IsUtf8Naam(charset)) tekst = Windows1252NaarUtf8(tekst);
-  return tekst;
+  return NaarBerichtTekenset(FBouwer->GetXML(), charset);
 }
 
 // Slot 0.

@@ -124,7 +124,9 @@ class TObjVraagbericht {
   // For the entries: creates the builder (no line breaks, the section's
   // Charset as encoding, the UTF-8 flag), calls slot 0 and gives the text.
   // A text whose header names UTF-8 is converted to UTF-8 here, after the
-  // folding of the free texts, so that it leaves as valid UTF-8.
+  // folding of the free texts, so that it leaves as valid UTF-8; under any
+  // other encoding, a character that it lacks leaves as a character
+  // reference (NaarBerichtTekenset).
   std::string BouwBericht();
   // For the entries: the case record is open and holds the case's row. When
   // it does not, GeenBerichtReden says why.

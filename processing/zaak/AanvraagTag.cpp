@@ -5,12 +5,6 @@
 #include "RequestContext.h"
 #include "ToepOp.h"
 
-namespace {
-
-std::string Eerste40(const std::string& code) { return code.substr(0, MaxZaakcodeLengte); }
-
-}  // namespace
-
 void TObjAanvraagTag::Initialiseer(TFrmDataModule& dataModule, TRequestContext& context) {
   FDataModule = &dataModule;
   FWerkDataset = &dataModule.TblTbWorker;
@@ -50,9 +44,11 @@ std::string TObjAanvraagTag::ZetInspectieZaakcodes(int inspectieKey, const std::
 std::string TObjAanvraagTag::SchrijfZaakcodes(const std::string& dmsSql, const std::string& intSql, int key,
                                               const std::string& dmsCode, const std::string& intCode,
                                               bool metIntCode) {
-  std::string fout = VoerCodeUpdateUit(dmsSql + std::to_string(key), Eerste40(dmsCode));
+  // A code is written whole or not at all: one cut short would be another
+  // case's code.
+  std::string fout = VoerCodeUpdateUit(dmsSql + std::to_string(key), dmsCode);
   if (metIntCode) {
-    const std::string intFout = VoerCodeUpdateUit(intSql + std::to_string(key), Eerste40(intCode));
+    const std::string intFout = VoerCodeUpdateUit(intSql + std::to_string(key), intCode);
     if (fout.empty()) fout = intFout;
   }
   return fout;

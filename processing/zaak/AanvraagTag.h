@@ -53,7 +53,7 @@ class TObjAanvraagTag {
   static std::string GeefDmsKolom(int zaakSoort, int module);
 
   // Writes the DMS case code (and with metIntCode the internal case code),
-  // each cut to 40 characters and bound, into the case row of the current
+  // each whole and bound (a code longer than its column is refused), into the case row of the current
   // module (2, 3, 7 or 14; any other module writes nothing; module 7 with
   // sub-module 1 is an establishment, whose row is in TbMilInrichtingen).
   // The result is the database's text of a statement that failed, else
@@ -73,8 +73,8 @@ class TObjAanvraagTag {
   TRequestContext* FContext = nullptr;      // not owned
 
  private:
-  // The DMS code and, with metIntCode, the internal code into one row, each
-  // cut to 40 characters: each statement text ends in "where dnkey = " and
+  // The DMS code and, with metIntCode, the internal code into one row: each
+  // statement text ends in "where dnkey = " and
   // takes the key. The database's text of the first write it refused.
   std::string SchrijfZaakcodes(const std::string& dmsSql, const std::string& intSql, int key,
                                const std::string& dmsCode, const std::string& intCode, bool metIntCode);

@@ -157,6 +157,27 @@ TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
        "<soap:Fault><f:faultcode>soap:Server</f:faultcode><f:faultstring>s</f:faultstring></soap:Fault>"
        "</soap:Body></soap:Envelope>",
        "", ""},
+      {"SOAP 1.2 fault: Code/Value and Reason/Text under the envelope's prefix",
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
+       "<env:Code><env:Value>env:Receiver</env:Value><env:Subcode><env:Value>x</env:Value></env:Subcode></env:Code>"
+       "<env:Reason><env:Text xml:lang=\"nl\">Zaaktype OMV-REG is niet actief</env:Text></env:Reason>"
+       "</env:Fault></env:Body></env:Envelope>",
+       "env:Receiver", "Zaaktype OMV-REG is niet actief"},
+      {"SOAP 1.2 fault in the default namespace",
+       "<Envelope xmlns=\"http://www.w3.org/2003/05/soap-envelope\"><Body><Fault><Code><Value>Sender</Value></Code>"
+       "<Reason><Text>Ongeldig</Text></Reason></Fault></Body></Envelope>",
+       "Sender", "Ongeldig"},
+      {"a bare Fo02 in the Body: its body's code and omschrijving",
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+       "<StUF:Fo02Bericht xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\"><StUF:stuurgegevens><StUF:berichtcode>Fo02"
+       "</StUF:berichtcode></StUF:stuurgegevens><StUF:body><StUF:code>StUF058</StUF:code><StUF:plek>server</StUF:plek>"
+       "<StUF:omschrijving>Zaaktype OMV-REG is niet actief</StUF:omschrijving></StUF:body></StUF:Fo02Bericht>"
+       "</soap:Body></soap:Envelope>",
+       "StUF058", "Zaaktype OMV-REG is niet actief"},
+      {"a bare Fo03 without omschrijving: its details",
+       "<soap:Envelope><soap:Body><Fo03><stuurgegevens><berichtcode>Fo03</berichtcode></stuurgegevens>"
+       "<body><code>StUF055</code><details>Onbekende zaak</details></body></Fo03></soap:Body></soap:Envelope>",
+       "StUF055", "Onbekende zaak"},
       {"Body without an element", "<soap:Envelope><soap:Body></soap:Body></soap:Envelope>", "code van de aanroeper",
        "tekst van de aanroeper"},
       {"no Body", "<soap:Envelope><soap:Header/></soap:Envelope>", "code van de aanroeper", "tekst van de aanroeper"},

@@ -270,6 +270,15 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
       {"LegeIdentificatie", Vervang(voorbeeld, identificatie, ""), "de zaak heeft geen identificatie"},
       {"IdentificatieVan41Tekens", Vervang(voorbeeld, identificatie, identificatie + "3"),
        "de identificatie van de zaak is langer dan 40 tekens"},
+      // A character that Windows-1252 lacks reads as "?", as another would.
+      {"IdentificatieMetEenTekenDatWindows1252NietKent",
+       Vervang(voorbeeld, identificatie, "0599-Z-2026-\xC5\x9F" "1"),
+       "de identificatie van de zaak '0599-Z-2026-?1' bevat een teken dat Windows-1252 niet kent"},
+      {"IdentificatieMetEenVerwijzingNaarEenTekenDatWindows1252NietKent",
+       Vervang(voorbeeld, identificatie, "0599-Z-2026-&#322;1"),
+       "de identificatie van de zaak '0599-Z-2026-?1' bevat een teken dat Windows-1252 niet kent"},
+      {"DocumentidentificatieMetEenTekenDatWindows1252NietKent", Vervang(barcode.Xml(), ">DOC-7<", ">DOC-&#351;<"),
+       "de identificatie van het document 'DOC-?' bevat een teken dat Windows-1252 niet kent"},
       // Blank lines after the envelope are no cut.
       {"WitregelsNaHetBericht", vergunning("11", "</soapenv:Envelope>\n", "</soapenv:Envelope>\r\n\r\n  \n\n"), ""},
       // Texts that the reader would read otherwise than they were written.

@@ -185,7 +185,11 @@ TEST_F(WorkerTest, AnswersForEachResultInZknAndLvoMode) {
         {vrOnbekendAntwoord, lvo ? "Fo03" : "Fo02", "", ""},
         {vrFout, lvo ? "Fo03" : "Fo02", fout, geenFout},
         {vrGeaccepteerd, lvo ? "Bv03" : "Bv02", "", ""},
-        {vrGeenAntwoord, lvo ? "Fo03" : "Fo02", geenConnectie, geenConnectie},
+        // Nothing came from the case system: the transport's reason with it.
+        {vrGeenAntwoord, lvo ? "Fo03" : "Fo02",
+         geenConnectie +
+             "<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Zaak &lt;12&gt; onbekend</stuf:faultstring>",
+         geenConnectie},
     };
     for (const auto& g : gevallen) {
       SCOPED_TRACE(std::string(lvo ? "LVO " : "ZKN ") + std::to_string(g.Resultaat));

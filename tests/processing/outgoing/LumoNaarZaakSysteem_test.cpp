@@ -139,6 +139,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     std::string Foutdeel;                // part of the answer
     std::pair<std::string, std::string> Rij;  // codes of case 101 afterwards
     std::string NietGelezen = {};             // the start of the reason why the reply was not taken as read
+    std::string Logdeel = {};                 // part of a line that the request logged
   };
   const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
   const std::string lk02 = "zakLk02 /lk02 \"urn:zakLk02\"";
@@ -147,6 +148,22 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
                                               bv02.find("</soapenv:Body>") - bv02.find("<StUF:Bv02Bericht>"));
   const std::string zonderDeclaratie = Bv02("Z-Caf\xC3\xA9-\xC3\x9F-\xE2\x82\xAC-1");
   const std::string niet = "het bericht bevat ";
+  const std::string overgenomen = "Code van het zaaksysteem niet overgenomen: ";
+  const std::string reden = "Zaaktype OMV-REG is niet actief";
+  const std::string soap12 =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\">"
+      "<env:Body><env:Fault><env:Code><env:Value>env:Receiver</env:Value></env:Code>"
+      "<env:Reason><env:Text xml:lang=\"nl\">" + reden + "</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>";
+  const std::string kaleFo02 = Antwoord("Fo02Bericht", "Fo02",
+                                        "<StUF:body><StUF:code>StUF058</StUF:code><StUF:plek>server</StUF:plek>"
+                                        "<StUF:omschrijving>" + reden + "</StUF:omschrijving></StUF:body>");
+  // A SOAP 1.1 fault printed over many lines, its reason far past the start
+  // of the body that the log shows.
+  const std::string opgemaakt =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<soap:Envelope\n    "
+      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"\n    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+      "  <soap:Body>\n    <soap:Fault>\n" + std::string(160, ' ') + "<faultcode>soap:Server</faultcode>\n"
+      "      <faultstring>" + reden + "</faultstring>\n    </soap:Fault>\n  </soap:Body>\n</soap:Envelope>\n";
   const std::vector<TGeval> gevallen = {
       {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
@@ -218,6 +235,36 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       {"Bv02 with an element after the envelope", false, "3.1.6", false,
        ScriptAntwoord(200, Bv02("ZK-0016") + "<StUF:melding>EVIL-2</StUF:melding>"), {}, {lk02}, "Fo02", "",
        {"-", "-"}, niet + "meer na het einde van het element soapenv:Envelope"},
+      // A reply declared UTF-8 that is not: its byte would read as "?".
+      {"Bv02 with a byte that is no UTF-8", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-Caf\xE9-1")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, niet + "een byte die geen UTF-8 is"},
+      // Codes are taken only as the case system wrote them.
+      {"melding with a character Windows-1252 lacks", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("Z-2026-\xC5\x9F" "1")), {}, {lk02}, "Fo02", "", {"-", "-"}, "",
+       overgenomen + "de melding 'Z-2026-?1' in het antwoord op Lk02 bevat een teken dat Windows-1252 niet kent"},
+      {"melding with a reference to a character Windows-1252 lacks", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("Z-2026-&#x142;1")), {}, {lk02}, "Fo02", "", {"-", "-"}, "",
+       "bevat een teken dat Windows-1252 niet kent"},
+      {"melding with a real question mark", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-2026-?1 &#63;")), {},
+       {lk02}, "Bv02", "", {"Z-2026-?1 ?", "-"}},
+      {"melding of 41 characters", false, "3.1.6", false, ScriptAntwoord(200, Bv02(std::string(41, 'M'))), {}, {lk02},
+       "Fo02", "", {"-", "-"}, "", "is langer dan 40 tekens (41)"},
+      {"melding of 40 characters", false, "3.1.6", false, ScriptAntwoord(200, Bv02(std::string(40, 'M'))), {}, {lk02},
+       "Bv02", "", {std::string(40, 'M'), "-"}},
+      {"melding with a tab", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-1\tA")), {}, {lk02}, "Fo02", "",
+       {"-", "-"}, "", "bevat een stuurteken"},
+      // The case system's reason reaches the answer and the log.
+      {"HTTP 500 with a SOAP 1.2 fault", false, "3.1.6", false, ScriptAntwoord(500, soap12), {}, {lk02}, "Fo02",
+       "<stuf:faultcode>env:Receiver</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"},
+       "", "HTTP 500, reden: env:Receiver " + reden},
+      {"HTTP 500 with a bare Fo02", false, "3.1.6", false, ScriptAntwoord(500, kaleFo02), {}, {lk02}, "Fo02",
+       "<stuf:faultcode>StUF058</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
+       "HTTP 500, reden: StUF058 " + reden},
+      {"a Fo02 with its reason in its body", false, "3.1.6", false, ScriptAntwoord(200, kaleFo02), {}, {lk02}, "Fo02",
+       "<stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "", "reden: StUF058 " + reden},
+      {"HTTP 500 with a SOAP 1.1 fault over many lines", false, "3.1.6", false, ScriptAntwoord(500, opgemaakt), {},
+       {lk02}, "Fo02", "<stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
+       "HTTP 500, reden: soap:Server " + reden},
       {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},
@@ -230,6 +277,11 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "", {"-", "-"}},
       {"Methode 1, Di02 refused", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")), ScriptAntwoord(500, kSoapFault),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", "Zaaktype onbekend", {"-", "-"}},
+      // An identification that the zakLk01 would carry and the row could not
+      // hold whole: no zakLk01.
+      {"Methode 1, Du02 identificatie of 41 characters", true, "3.1.6", false, ScriptAntwoord(200, Bv02("x")),
+       ScriptAntwoord(200, Du02(std::string(41, 'I'))), {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02",
+       "", {"-", "-"}, "", "de identificatie '" + std::string(41, 'I') + "' in het antwoord op Di02 is langer dan 40"},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(g.Naam);
@@ -264,7 +316,13 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     }
     EXPECT_EQ(redenen.size(), g.NietGelezen.empty() ? 0u : 1u) << ::testing::PrintToString(redenen);
     if (!redenen.empty() && !g.NietGelezen.empty()) {
-      EXPECT_EQ(redenen[0].rfind(g.NietGelezen, 0), 0u) << redenen[0];
+      EXPECT_EQ(redenen[0].find(g.NietGelezen), 0u) << redenen[0];
+    }
+    if (!g.Logdeel.empty()) {
+      const std::vector<std::string> regels = TTestLog::Get().Regels(mark);
+      EXPECT_TRUE(std::any_of(regels.begin(), regels.end(),
+                              [&](const std::string& regel) { return regel.find(g.Logdeel) != std::string::npos; }))
+          << ::testing::PrintToString(regels);
     }
     if (g.Methode1 && !hoofd.Ontvangen().empty()) {
       // The zakLk01 carries the generated identification and the indicator.
@@ -329,6 +387,27 @@ TEST_F(ActieA, WithoutEndpointNothingIsPostedAndTheAnswerSaysSo) {
   EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
 }
 
+TEST_F(ActieA, WithNothingListeningTheAnswerSaysTheConnectionFailedAndWhy) {
+  TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-9")));
+  TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID-9")));
+  Koppeling(hoofd, vrij);
+  // Port 1 of the loopback address: only root may listen there.
+  Instelling("Koppeling ZAAK", "Ontvangstadres", "dvstring", "'http://127.0.0.1:1/lk02'");
+  const std::size_t mark = TTestLog::Get().Markeer();
+  const std::string antwoord = Verwerk(Document("A", "W", "101"));
+  EXPECT_NE(antwoord.find("<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>"), std::string::npos)
+      << antwoord;
+  EXPECT_NE(antwoord.find("<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van het "
+                          "zaaksysteem op Lk02 van http://127.0.0.1:1/lk02: "),
+            std::string::npos)
+      << antwoord;
+  const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker");
+  EXPECT_TRUE(std::any_of(regels.begin(), regels.end(), [](const std::string& regel) {
+    return regel.find("Geen antwoord van het zaaksysteem op Lk02") != std::string::npos;
+  })) << ::testing::PrintToString(regels);
+  EXPECT_EQ(Codes("tbomgvergunning", 101), std::make_pair(std::string("-"), std::string("-")));
+}
+
 TEST_F(ActieA, InspectionCodesGoToTheInspectionRow) {
   TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("ZK-INSP")));
   TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
@@ -356,14 +435,14 @@ TEST_F(ActieA, EstablishmentCodesGoToTheEstablishmentRow) {
             "PERMIT-601");
 }
 
-TEST_F(ActieA, RefusedWriteBackIsLoggedAndTheAnswerStays) {
+TEST_F(ActieA, RefusedWriteBackIsLoggedAndEndsTheActionAsAFault) {
   TLoopbackPeer hoofd(ScriptAntwoord(200, Bv02("WEIGER")));
   TLoopbackPeer vrij(ScriptAntwoord(200, Du02("ID")));
   Koppeling(hoofd, vrij);
   Wijzig("alter table tbomgvergunning add constraint proef_weiger check (dvdmszaakcode <> 'WEIGER')",
          "alter table tbomgvergunning drop constraint proef_weiger");
   const std::size_t mark = TTestLog::Get().Markeer();
-  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Bv02");
+  EXPECT_EQ(Code(Verwerk(Document("A", "W", "101"))), "Fo02");
   const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
   ASSERT_EQ(regels.size(), 1u);
   EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - Schrijven van de zaakcodes van zaak 101 mislukt: ", 0), 0u)

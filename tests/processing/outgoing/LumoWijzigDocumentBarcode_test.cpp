@@ -179,6 +179,20 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
        DocumentDu02("GEN-D-7"), La01("LANG-1401").substr(0, La01("LANG-1401").find("LANG-14") + 7),
        {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
+      // Codes are taken only as the case system wrote them: nothing is sent
+      // after one that is not.
+      {"D, Methode 1, La01 identificatie of 41 characters",
+       Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
+       DocumentDu02("GEN-D-10"), La01(std::string(41, 'L')), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801,
+       "- - - -"},
+      {"D, Methode 1, La01 identificatie with a reference to a character Windows-1252 lacks",
+       Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
+       DocumentDu02("GEN-D-11"), La01("0307-&#351;-LANG"), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801,
+       "- - - -"},
+      {"D, Methode 1, Du02 identificatie of 41 characters",
+       Document("D", "W", "801", extra + "<intzaakcode>INT-W-1401</intzaakcode>"), true, false, "3.1.6", Bv02(""),
+       DocumentDu02(std::string(41, 'D')), "", {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02", 801,
+       "- - - -"},
       {"D, Methode 1, La01 without identificatie",
        Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), true, false, "3.1.6", Bv02(""),
        DocumentDu02("GEN-D-3"), La01(""), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
@@ -315,22 +329,72 @@ TEST_F(ActieWDB, BadMessagesPostNothingAndNameTheirReason) {
   EXPECT_EQ(Correspondentie(801), "- - - -");
 }
 
-TEST_F(ActieWDB, RefusedDocumentCodesAreLoggedAndTheAnswerStays) {
-  TLoopbackPeer hoofd(Script(200, Bv02("WEIGER")));
-  TLoopbackPeer vrij(Script(200, DocumentDu02("X")));
-  TLoopbackPeer vraag(Script(200, La01("X")));
-  Koppeling(hoofd, vrij, vraag);
-  HerstelRijen();
-  Wijzig("alter table tbcorrespondentie add constraint proef_weiger check (dvdmsdoccode <> 'WEIGER')",
-         "alter table tbcorrespondentie drop constraint proef_weiger");
-  const std::size_t mark = TTestLog::Get().Markeer();
-  EXPECT_EQ(Code(Verwerk(Document("D", "W", "801", "<dmszaakcode>DMS-W-1401</dmszaakcode>"))), "Bv02");
-  const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
-  ASSERT_EQ(regels.size(), 1u);
-  EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - Schrijven van DVDMSDOCCODE van correspondentie 801 mislukt: ", 0),
-            0u)
-      << regels[0];
-  EXPECT_EQ(Correspondentie(801), "- - - T");
+// A write that the database refuses ends the action: nothing more is sent,
+// nothing is marked sent, and the answer is a fault naming the database's
+// text.
+TEST_F(ActieWDB, RefusedWritesEndTheActionAsAFault) {
+  // A trigger that refuses a change of one column, as a rule of the
+  // application database may.
+  Wijzig("create function proef_weiger() returns trigger language plpgsql as "
+         "$$ begin raise exception 'proef_weiger %', tg_argv[0]; end $$",
+         "drop function proef_weiger()");
+  struct TGeval {
+    std::string Naam;
+    std::string Tabel, Kolom;  // the column whose change is refused
+    bool Methode1;
+    std::string Verzoek;
+    std::vector<std::string> Posts;
+    std::string Log;  // the start of the level-1 line
+    int Correspondentie;
+    std::string Codes;
+  };
+  const std::string extra = "<status>Definitief</status><inhoud>SGVsbG8=</inhoud>";
+  const std::vector<TGeval> gevallen = {
+      {"D: the DMS document code", "tbcorrespondentie", "dvdmsdoccode", false,
+       Document("D", "W", "801", "<dmszaakcode>DMS-W-1401</dmszaakcode>"), {"edcLk02 /edc02 \"urn:edcLk02\""},
+       "Schrijven van de documentcodes van correspondentie 801 mislukt: DVDMSDOCCODE: ", 801, "- - - -"},
+      {"D, Methode 1: the internal document code", "tbcorrespondentie", "dvintdoccode", true,
+       Document("D", "W", "801", extra + "<intzaakcode>INT-W-1401</intzaakcode>"),
+       {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk02 /edc02 \"urn:edcLk02\""},
+       "Schrijven van de documentcodes van correspondentie 801 mislukt: DVINTDOCCODE: ", 801, "- - - -"},
+      {"D, Methode 1: the long case code, before the document goes", "tbomgvergunning", "dvintzaakcode", true,
+       Document("D", "W", "801", extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>"), {"zakLv01 /vraag \"urn:zakLv01\""},
+       "Schrijven van DVINTZAAKCODE mislukt: ", 801, "- - - -"},
+      {"B: the barcode request", "tbcorrespondentie", "dvdmsbarcode", true,
+       Document("B", "W", "803", "<intzaakcode>INT-W-1401</intzaakcode>"),
+       {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk01 /edc01 \"urn:edcLk01\""},
+       "Schrijven van de barcode-aanvraag van correspondentie 803 mislukt: ", 803, "- - - -"},
+  };
+  for (const TGeval& g : gevallen) {
+    SCOPED_TRACE(g.Naam);
+    TLoopbackPeer hoofd(Script(200, Bv02("DOC-1")));
+    TLoopbackPeer vrij(Script(200, DocumentDu02("GEN-1")));
+    TLoopbackPeer vraag(Script(200, La01("LANG-1401")));
+    Koppeling(hoofd, vrij, vraag);
+    Modus(g.Methode1, false);
+    HerstelRijen();
+    Database().Sql("update tbomgvergunning set dvintzaakcode = null where dnkey = 1401");
+    Database().Sql("create trigger proef_weiger before update of " + g.Kolom + " on " + g.Tabel +
+                   " for each row execute function proef_weiger('" + g.Kolom + "')");
+    const std::size_t mark = TTestLog::Get().Markeer();
+    const std::string antwoord = Verwerk(g.Verzoek);
+    Database().Sql("drop trigger proef_weiger on " + g.Tabel);
+
+    EXPECT_EQ(Code(antwoord), "Fo02") << antwoord;
+    EXPECT_NE(antwoord.find("proef_weiger " + g.Kolom), std::string::npos) << antwoord;
+    std::vector<std::string> posts;
+    for (const TLoopbackPeer* peer : {&vraag, &vrij, &hoofd}) {
+      for (const TOntvangen& o : peer->Ontvangen()) {
+        posts.push_back(Berichtnaam(o.Body) + " " + o.Doel + " " + o.Kop("SOAPAction").value_or("(none)"));
+      }
+    }
+    EXPECT_EQ(posts, g.Posts);
+    const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
+    ASSERT_EQ(regels.size(), 1u);
+    EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - " + g.Log, 0), 0u) << regels[0];
+    EXPECT_NE(regels[0].find("proef_weiger " + g.Kolom), std::string::npos) << regels[0];
+    EXPECT_EQ(Correspondentie(g.Correspondentie), g.Codes);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ComposerFixture.h"
 #include "VoskParser.h"
 #include "outgoing/VraagberichtIdentificatie.h"
@@ -218,6 +220,19 @@ TEST_F(VraagberichtFrame, CharsetAsWrittenAndMissingSettingsGiveEmptyElements) {
   TObjVraagbericht zonderVouwen(Context());
   const std::string utf8 = zonderVouwen.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 101});
   EXPECT_NE(utf8.find("<stuf:administratie>G\xc3\xa9&quot;1&quot;</stuf:administratie>"), std::string::npos) << utf8;
+
+  // Under ISO-8859-1 the characters of Windows-1252 that it lacks go as
+  // references, the others as its own bytes: a conforming reader reads
+  // "G€Œé".
+  Instelling("Koppeling ZAAK", "Charset", "dvstring", "'ISO-8859-1'");
+  Database().Sql("update tbperceeladressen set dvgemeenteid = 'G' || chr(8364) || chr(338) || chr(233) where dnkey = 501");
+  TObjVraagbericht latin1(Context());
+  const std::string iso = latin1.MaakBerichttekst(Dm(), vsKennisgeving, {.ZaakKey = 101});
+  EXPECT_EQ(iso.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n", 0), 0u);
+  EXPECT_NE(iso.find("<stuf:administratie>G&#8364;&#338;\xe9</stuf:administratie>"), std::string::npos) << iso;
+  EXPECT_TRUE(std::none_of(iso.begin(), iso.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F;
+  }));
 }
 
 TEST_F(VraagberichtFrame, ParcelKeyByModuleAndWithoutRecord) {

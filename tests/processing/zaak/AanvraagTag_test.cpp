@@ -40,15 +40,22 @@ class AanvraagTagDbTest : public TDatabaseSuite<AanvraagTagDbTest> {
   TObjAanvraagTag tag_;
 };
 
-TEST_F(AanvraagTagDbTest, CodesGoToTheCurrentModulesTableCutAndBound) {
+TEST_F(AanvraagTagDbTest, CodesGoToTheCurrentModulesTableWholeAndBound) {
   const int key = Database().Sleutel("insert into tbomgvergunning (dvzaakcode) values ('Z1')");
-  const std::string lang(45, 'x');
+  const std::string lang(40, 'x');
   context_.ToepOp.Module = 14;
-  tag_.ZetZaakcodes(key, "O'Brien; drop table tbomgvergunning", lang, true);
+  EXPECT_EQ(tag_.ZetZaakcodes(key, "O'Brien; drop table tbomgvergunning", lang, true), "");
   EXPECT_PRED_FORMAT2(
       GelijkeRijen,
       Rij("select dvdmszaakcode, dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
       "O'Brien; drop table tbomgvergunning|" + std::string(40, 'x') + "|");
+  // A code longer than its column is not cut into another code: the
+  // database refuses it.
+  EXPECT_NE(tag_.ZetZaakcodes(key, "O'Brien; drop table tbomgvergunning", std::string(41, 'y'), true), "");
+  EXPECT_PRED_FORMAT2(
+      GelijkeRijen,
+      Rij("select dvintzaakcode from tbomgvergunning where dnkey = " + std::to_string(key)),
+      std::string(40, 'x') + "|");
 
   tag_.ZetZaakcodes(key, "ANDER", "NIET", false);
   EXPECT_PRED_FORMAT2(
