@@ -577,6 +577,20 @@ TEST(TavaServerWithoutIniTest, ServesWithDefaultsAndFlags) {
   EXPECT_EQ(client.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Body, "Welcome to ardvel webservices");
   // The module without its configuration still answers a body with a fault.
   EXPECT_NE(client.Send("POST", "/Lm_RoreZUR_VSK/", "<a/>").Body.find("<stuf:Fo02Bericht>"), std::string::npos);
+
+  // A second server on the port in use says which port and how to choose
+  // another, and ends.
+  const std::string port = std::to_string(server.Port());
+  FILE* second = popen((folder.Path() + "tavaserver --port " + port + " 2>&1").c_str(), "r");
+  ASSERT_NE(second, nullptr);
+  std::string said;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, second) != nullptr) said += buffer;
+  EXPECT_NE(pclose(second), 0);
+  EXPECT_NE(said.find("tavaserver: port " + port + " on 127.0.0.1 is in use by another program;"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("TAVA_PORT"), std::string::npos) << said;
+
   EXPECT_EQ(server.Stop(SIGINT, std::chrono::seconds(20)), std::optional<int>(0));
 }
 
