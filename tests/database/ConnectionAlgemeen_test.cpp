@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 
 #include "TestDatabase.h"
@@ -164,10 +163,8 @@ TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
     TSQLConnection connection;
     EXPECT_FALSE(MaakConnectie(connection, c.g, {}, log.Sink())) << c.what;
     EXPECT_FALSE(connection.Connected()) << c.what;
-    const auto line = std::find_if(log.Lines.begin(), log.Lines.end(), [&](const TLogLines::TLine& l) {
-      return l.Level == 1 && l.Source == "UConnectionAlgemeen" && l.Text.starts_with(c.line);
-    });
-    ASSERT_NE(line, log.Lines.end()) << c.what;
+    const TLogLines::TLine* line = log.Find(1, "UConnectionAlgemeen", c.line);
+    ASSERT_NE(line, nullptr) << c.what;
     EXPECT_NE(line->Text.find(c.reason), std::string::npos) << c.what << ": " << line->Text;
     for (const TLogLines::TLine& l : log.Lines) {
       EXPECT_EQ(l.Text.find(Password), std::string::npos) << c.what << ": " << l.Text;
