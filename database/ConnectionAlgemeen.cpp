@@ -2,7 +2,9 @@
 
 #include "Configuratie.h"
 #include "Log.h"
+#include "Rtl.h"
 #include "SqlText.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -12,6 +14,18 @@ const std::vector<std::string>& CommonParams() {
   static const std::vector<std::string> params = {"BlobSize=-1", "Oracle TransIsolation=ReadCommited",
                                                   "LongStrings=TRUE", "EnableBCD=FALSE"};
   return params;
+}
+
+// The driver's reason for a failed opening, fit for one log line: line
+// breaks become blanks, and the password never stands in it, whatever the
+// driver chose to echo.
+std::string RedenVoorLog(std::string reden, const std::string& password) {
+  for (char& c : reden) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  if (!password.empty()) reden = ReplaceAll(reden, password, "***");
+  reden = Trim(reden);
+  return reden.empty() ? std::string("geen reden gegeven") : reden;
 }
 
 }  // namespace
@@ -212,8 +226,18 @@ bool ZetConnectieParameters(TSQLConnection& connection, const TConnectieGegevens
 bool OpenConnectie(TSQLConnection& connection, const std::string& decipheredUserName, const TLogSink& log) {
   SchrijfLog(log, 1, "open connectie");
   if (!connection.Open()) {
+    const std::string eerste = connection.LastError();
     connection.SetParam("User_Name", decipheredUserName);
-    if (!connection.Open()) SchrijfLog(log, 1, "fout met het maken van een connectie");
+    if (!connection.Open()) {
+      // Both attempts' reasons: either user name may be the one meant.
+      const std::string password = connection.ParamValue("Password");
+      std::string tekst = "fout met het maken van een connectie: " + RedenVoorLog(eerste, password);
+      const std::string tweede = connection.LastError();
+      if (tweede != eerste) {
+        tekst += "; met de ontcijferde gebruikersnaam: " + RedenVoorLog(tweede, password);
+      }
+      SchrijfLog(log, 1, tekst);
+    }
   }
   return connection.Connected();
 }

@@ -107,7 +107,9 @@ bool ZetConnectieParameters(TSQLConnection& connection, const TConnectieGegevens
                             const TOdbcDriverNames& drivers = {}, const TLogSink& log = ProcesLog());
 
 // Opens the connection with the user name as set; when that fails, once more
-// with the deciphered user name. The result is whether it is open.
+// with the deciphered user name. The result is whether it is open. When both
+// fail, the level-1 line "fout met het maken van een connectie: " carries the
+// driver's reasons, on one line and without the password.
 bool OpenConnectie(TSQLConnection& connection, const std::string& decipheredUserName,
                    const TLogSink& log = ProcesLog());
 

@@ -296,9 +296,9 @@ std::string TFrmDataModule::GeefMapSaveBericht() const {
   const std::shared_ptr<const TtpvConfiguratie> configuratie =
       configuratie_ != nullptr ? configuratie_ : Configuratie().Snapshot();
   if (configuratie == nullptr) return {};
-  const std::string map = FolderWithOneSlash(TrimRightBlanks(configuratie->MapSaveBericht));
-  if (map.empty()) return {};
-  return DirectoryExists(map) ? map : std::string();
+  // A folder that does not exist is named all the same: a message saved
+  // there fails, and that failure is logged with the folder's name.
+  return FolderWithOneSlash(TrimRightBlanks(configuratie->MapSaveBericht));
 }
 
 int TFrmDataModule::LeesSleutel(const std::string& tabel, const std::string& sql, std::string_view kolom) {

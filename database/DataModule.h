@@ -138,8 +138,9 @@ class TFrmDataModule {
   // The section's "Charset"; "ISO-8859-1" when empty.
   std::string GeefCharset(const std::string& sectie);
   // The folder for saved messages (configured MapSaveBericht, without
-  // trailing blanks, ending in one "/"); empty when it is not configured or
-  // is no existing folder.
+  // trailing blanks, ending in one "/"); empty when it is not configured. A
+  // configured folder that does not exist is given as well, so that a message
+  // saved there is logged as not saved, naming it.
   std::string GeefMapSaveBericht() const;
   // The key of the row this data module last inserted into the table (0 when
   // that insert failed); when it inserted nothing there, the table's largest

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -76,18 +77,39 @@ TtlvLog::~TtlvLog() {
 void TtlvLog::Open(const std::string& fileName, int level) {
   level_.store(level, std::memory_order_relaxed);
   if (level == 0) return;
-  if (!DirectoryExists(ExtractFilePath(fileName))) {
-    level_.store(0, std::memory_order_relaxed);
-    return;
-  }
   // The first opening makes the file and writes its first lines in one step,
   // so no other line comes before them and no second file object is made.
   std::lock_guard lock(Lock);
+  if (!DirectoryExists(ExtractFilePath(fileName))) {
+    level_.store(0, std::memory_order_relaxed);
+    MeldNietGeopend(fileName, fileName.empty() ? "no file is set" : "its folder does not exist");
+    return;
+  }
   if (LogFile) return;
   LogFile = std::make_unique<TLogFile>(clock_, title_);
   LogFile->LogFileName = fileName;
-  WriteLocked(1, "TtlvLog", "DEBUGGER ON " + FormatDateTime(TimeStampFormat::DatumTekst, clock_.Today()));
-  WriteLocked(1, "TtlvLog", "");
+  try {
+    WriteLocked(1, "TtlvLog", "DEBUGGER ON " + FormatDateTime(TimeStampFormat::DatumTekst, clock_.Today()));
+    WriteLocked(1, "TtlvLog", "");
+  } catch (const EInOutError& e) {
+    // The service goes on without a log; a later opening tries again.
+    LogFile->LogOptions &= ~loDestroy;
+    LogFile.reset();
+    level_.store(0, std::memory_order_relaxed);
+    MeldNietGeopend(fileName, e.what());
+    return;
+  }
+  gemeld_.clear();
+}
+
+void TtlvLog::MeldNietGeopend(const std::string& fileName, const std::string& reden) {
+  // Every module instance opens the log: the same trouble is said once.
+  std::string regel = title_ + ": the log file \"" + fileName + "\" cannot be opened for writing (" + reden +
+                      "); nothing is logged until it can\n";
+  if (regel == gemeld_) return;
+  gemeld_ = regel;
+  std::fputs(regel.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void TtlvLog::Write(int level, std::string_view source, std::string_view text) {

@@ -69,10 +69,12 @@ class TtlvLog {
   TtlvLog& operator=(const TtlvLog&) = delete;
 
   // Sets the threshold and, at the first opening with a level other than 0 in
-  // an existing folder, fixes the file and writes its first lines. Level 0, or
-  // a file name whose folder (up to its last "/") does not exist, switches the
-  // log off. Later openings change only the threshold. Throws EInOutError
-  // when the first lines cannot be written.
+  // an existing folder, fixes the file and writes its first lines. Level 0
+  // switches the log off. A file name whose folder (up to its last "/") does
+  // not exist, or a file whose first lines cannot be written, leaves the log
+  // off, and standard error says so, naming the file (once for the same
+  // trouble); a later opening tries again. Once the file is fixed, later
+  // openings change only the threshold.
   void Open(const std::string& fileName, int level);
   // Appends "<source> - <text>" when level is at most the threshold (signed)
   // and a log file exists. A threshold of 0 or less writes nothing. Throws EInOutError when the line cannot be written.
@@ -89,12 +91,15 @@ class TtlvLog {
 
  private:
   void WriteLocked(int level, std::string_view source, std::string_view text);
+  // Says on standard error that the log file cannot be opened, and why.
+  void MeldNietGeopend(const std::string& fileName, const std::string& reden);
 
   const TClock& clock_;
   std::string title_;
   mutable std::mutex Lock;
   std::unique_ptr<TLogFile> LogFile;  // guarded by Lock
   std::string naam_;                  // guarded by Lock
+  std::string gemeld_;                // the last console line; guarded by Lock
   std::atomic<int> level_{0};
 };
 

@@ -38,6 +38,13 @@ __attribute__((visibility("default"))) int GetExtensionVersion(TavaExtensionVers
   const std::string title = ApplicationTitle();
   std::strncpy(version->lpszExtensionDesc, title.c_str(), TAVA_EXTENSION_DESC_LEN - 1);
   version->lpszExtensionDesc[TAVA_EXTENSION_DESC_LEN - 1] = '\0';
+  // The log is opened at load, so that one that cannot be is said on the
+  // web server's console at its start, not at the first request.
+  try {
+    TWebModule1::LaadConfiguratie();
+  } catch (const std::exception&) {
+    // The module instances load it again and meet the same trouble.
+  }
   return 1;
 }
 

@@ -122,10 +122,16 @@ TWebModule1::TWebModule1() {
   WebModuleCreate();
 }
 
-void TWebModule1::WebModuleCreate() {
-  if (!Configuratie().Load("TAVA.INI")) return;
-  const std::shared_ptr<const TtpvConfiguratie> configuratie = Configuratie().Snapshot();
+std::shared_ptr<const TtpvConfiguratie> TWebModule1::LaadConfiguratie() {
+  if (!Configuratie().Load("TAVA.INI")) return nullptr;
+  std::shared_ptr<const TtpvConfiguratie> configuratie = Configuratie().Snapshot();
   Log().Open(configuratie->LogBestand, configuratie->LogLevel);
+  return configuratie;
+}
+
+void TWebModule1::WebModuleCreate() {
+  const std::shared_ptr<const TtpvConfiguratie> configuratie = LaadConfiguratie();
+  if (configuratie == nullptr) return;
   FBaseUrl.clear();
   WSDLHTMLPublish1.TargetNamespace = configuratie->TargetNameSpace;
 }

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "Configuratie.h"
 #include "Stream.h"
 #include "VoskParser.h"
 #include "WebApplication.h"
@@ -58,6 +60,11 @@ class TWebModule1 {
   void DispatchRequest(TWebRequest& request, TWebResponse& response);
 
   void WebModuleCreate();
+  // Loads "TAVA.INI" and applies its log file and level to the process's
+  // log: what every module instance does when it is made, and the library
+  // once when the web server loads it, so that a log that cannot be opened
+  // is said at start. Null when "TAVA.INI" cannot be loaded.
+  static std::shared_ptr<const TtpvConfiguratie> LaadConfiguratie();
   void WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& response, bool& handled);
   void WebModuleAfterDispatch(TWebRequest& request, TWebResponse& response, bool& handled);
   void WebModule1DefaultHandlerAction(TWebRequest& request, TWebResponse& response, bool& handled);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -31,6 +32,15 @@ void LogWachtenAfgebroken(const TObjProcesVerwerking& holder, std::chrono::milli
   }
 }
 
+// A marker that cannot be kept: said at level 1, and processing goes on.
+void LogZonderBezigBestand(const std::string& tekst) {
+  try {
+    Log().Write(1, BerichtRoutinesBron, tekst + "; verwerking gaat door zonder bezig-bestand");
+  } catch (const std::exception&) {
+    // Processing goes on either way.
+  }
+}
+
 // The hold on the own marker that every storing request takes, in this and
 // in every other module copy or server process that shares the folder: a
 // shared lock on a lock file beside the marker. The marker goes only with
@@ -50,7 +60,11 @@ void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile
   holder->Map = FolderWithOneSlash(folder);
   context.ProcesVerwerking = holder;
 
-  if (holder->Map.empty() || !DirectoryExists(holder->Map)) return;
+  if (holder->Map.empty()) return;
+  if (!DirectoryExists(holder->Map)) {
+    LogZonderBezigBestand("Map voor bezig-bestanden bestaat niet: " + holder->Map);
+    return;
+  }
 
   const std::string wachtPad = holder->Map + waitFile;
   const auto begin = std::chrono::steady_clock::now();
@@ -71,6 +85,9 @@ void StartProcesVerwerking(TRequestContext& context, const std::string& waitFile
   if (fd >= 0) {
     close(fd);
     holder->EigenBestandGemaakt = true;
+  } else {
+    const int fout = errno;
+    LogZonderBezigBestand("Bezig-bestand niet gemaakt: " + holder->Map + ownFile + ": " + std::strerror(fout));
   }
 }
 

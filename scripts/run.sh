@@ -13,7 +13,10 @@
 #
 # "TAVA.INI" is written when the database is made (the first start, or after
 # its folder was removed) or when there is none; otherwise it stays as the
-# user edited it. TAVA_PORT goes on tavaserver's command line.
+# user edited it. TAVA_PORT goes on tavaserver's command line. The run
+# folder is tavaserver's working folder, and "TAVA.INI" names the log, the
+# saved messages and the busy markers relative to it, so that a run folder
+# that was moved or copied writes them into itself.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -41,6 +44,65 @@ mkdir -p "$run/log" "$run/berichten" "$run/bezig"
 chmod 0750 "$run/log" "$run/berichten" "$run/bezig"
 
 state="$run/pg-cluster.env"
+
+# The value of KEY in [Log] of "TAVA.INI" as the service reads it: section
+# and key without regard to case, the first of a key written twice, blanks
+# and matching quotes around it gone, "\" read as "/".
+ini_log() {
+  awk -v key="$1" -v q="'" '
+    { sub(/\r$/, "") }
+    /^[ \t]*\[/ { section = tolower($0); gsub(/[ \t]/, "", section); in_log = (section == "[log]"); next }
+    in_log && index($0, "=") > 0 {
+      i = index($0, "="); k = substr($0, 1, i - 1); gsub(/^[ \t]+|[ \t]+$/, "", k)
+      if (tolower(k) != tolower(key)) next
+      v = substr($0, i + 1); gsub(/^[ \t]+|[ \t]+$/, "", v)
+      first = substr(v, 1, 1)
+      if (length(v) >= 2 && (first == "\"" || first == q) && substr(v, length(v)) == first) v = substr(v, 2, length(v) - 2)
+      gsub(/\\/, "/", v); print v; exit
+    }' "$ini"
+}
+# Where a [Log] value points: a relative one lies in the run folder.
+in_run() {
+  case "$1" in
+    "") echo "(not set)" ;;
+    /*) echo "$1" ;;
+    *) echo "$run/$1" ;;
+  esac
+}
+# The earlier run command wrote the full paths of its own folders into
+# "TAVA.INI" ([Log] Bestand X/log/tava.log, MapSaveBericht X/berichten,
+# MapOloZaakBenBezig X/bezig), which a run folder that was moved or copied
+# since still names. Where at least two of the three still name one such X,
+# those that do become relative to the run folder; a path set to another
+# place stays as set.
+relocate_ini() {
+  local bestand berichten bezig x="" candidate votes
+  bestand=$(ini_log Bestand)
+  berichten=$(ini_log MapSaveBericht)
+  bezig=$(ini_log MapOloZaakBenBezig)
+  for candidate in "${bestand%/log/tava.log}" "${berichten%/berichten}" "${bezig%/bezig}"; do
+    case "$candidate" in /*) ;; *) continue ;; esac
+    votes=0
+    [ "$bestand" != "$candidate/log/tava.log" ] || votes=$((votes + 1))
+    [ "$berichten" != "$candidate/berichten" ] || votes=$((votes + 1))
+    [ "$bezig" != "$candidate/bezig" ] || votes=$((votes + 1))
+    if [ "$votes" -ge 2 ]; then x=$candidate; break; fi
+  done
+  [ -n "$x" ] || return 0
+  X=$x awk '
+    BEGIN { x = ENVIRON["X"] }
+    { line = $0; cr = sub(/\r$/, "", line) }
+    /^[ \t]*\[/ { section = tolower(line); gsub(/[ \t]/, "", section); in_log = (section == "[log]") }
+    in_log && line == "Bestand=" x "/log/tava.log" { line = "Bestand=log/tava.log" }
+    in_log && line == "MapSaveBericht=" x "/berichten" { line = "MapSaveBericht=berichten" }
+    in_log && line == "MapOloZaakBenBezig=" x "/bezig" { line = "MapOloZaakBenBezig=bezig" }
+    { printf "%s%s\n", line, (cr ? "\r" : "") }' "$ini" >"$ini.relocated"
+  # The file keeps its mode and owner.
+  cat "$ini.relocated" >"$ini"
+  rm -f "$ini.relocated"
+  echo "run: TAVA.INI named the folders of $x for the log, the saved messages and the busy markers; it now names those of this run folder"
+}
+
 # What holds the data: the run folder, and the folder its database links to
 # (run-database.sh).
 data_folders() {
@@ -73,10 +135,12 @@ if [ "$write_ini" -eq 1 ]; then
     umask 077
     "$build/tests/support/tava-ini" "$run" --comment "Written by scripts/run.sh for a local demonstration." \
       --server ListenAddress=127.0.0.1 --server "Port=$port" --server WebServicesMap=WebServices \
-      --log Level=7 --log "Bestand=$run/log/tava.log" --log "MapSaveBericht=$run/berichten" --log "MapOloZaakBenBezig=$run/bezig" \
+      --log Level=7 --log Bestand=log/tava.log --log MapSaveBericht=berichten --log MapOloZaakBenBezig=bezig \
       --service Lm_RoreZUR_VSK --description "Zaakkoppeling StUF-ZKN (demonstratie)" --dll Lm_RoreZUR_VSK.so \
       --cluster "$state" --database lumo
   )
+else
+  (umask 077 && relocate_ini)
 fi
 
 (cd "$run" && exec ./tavaserver --port "$port") &
@@ -86,8 +150,8 @@ kill -0 "$server_pid" 2>/dev/null || { echo "run: tavaserver did not start" >&2;
 cat <<MSG
 
 The service runs:  http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService
-Log file:          $run/log/tava.log
-Saved messages:    $run/berichten
+Log file:          $(in_run "$(ini_log Bestand)")
+Saved messages:    $(in_run "$(ini_log MapSaveBericht)")
 Database:          $(readlink -f "$run/database") (kept when it stops; remove $(data_folders) to start afresh)
 Press Ctrl-C to stop the server and the database.
 MSG

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace asio = boost::asio;
@@ -551,7 +553,17 @@ THttpServer::THttpServer(const TServerSettings& settings, const TWebServiceModul
                                static_cast<unsigned short>(settings_.Port));
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
-  acceptor_.bind(endpoint);
+  beast::error_code ec;
+  acceptor_.bind(endpoint, ec);
+  if (ec == asio::error::address_in_use) {
+    throw std::runtime_error("port " + std::to_string(settings_.Port) + " on " + settings_.ListenAddress +
+                             " is in use by another program; stop that program, or choose another port with "
+                             "[TavaServer] Port in TAVA.INI or --port (the run command: TAVA_PORT)");
+  }
+  if (ec) {
+    throw std::runtime_error("cannot listen on " + settings_.ListenAddress + " port " + std::to_string(settings_.Port) +
+                             ": " + ec.message());
+  }
   acceptor_.listen(asio::socket_base::max_listen_connections);
 }
 

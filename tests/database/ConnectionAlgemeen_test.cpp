@@ -135,27 +135,41 @@ TEST_F(MaakConnectieTest, OpensWithTheUserAsWrittenOrElseTheDecipheredOne) {
 }
 
 TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
+  // A password a driver might echo, so that the check for it is seen.
+  constexpr std::string_view Password = "Geheim-Wachtwoord-7741";
   TConnectieGegevens wrongPassword = Database().Gegevens();
-  wrongPassword.Password = "wrong";
+  wrongPassword.Password = std::string(Password);
+  // The server names the user in its reason: here that is the password too.
+  TConnectieGegevens echoed = wrongPassword;
+  echoed.UserAsWritten = echoed.User = std::string(Password);
   TConnectieGegevens unknownDriver = Database().Gegevens();
   unknownDriver.Driver = "Oracle";
   TConnectieGegevens noServer = Database().Gegevens();
   noServer.Port = 1;  // nothing listens there
+  // The level-1 line that says what failed and the server's own reason in it.
   const struct {
     const char* what;
     TConnectieGegevens g;
-    const char* line;
+    std::string_view line;
+    std::string_view reason;
   } cases[] = {
-      {"wrong password", wrongPassword, "fout met het maken van een connectie"},
-      {"unknown driver", unknownDriver, "Inifile niet goed gedefinieerd"},
-      {"server down", noServer, "fout met het maken van een connectie"},
+      {"wrong password", wrongPassword, "fout met het maken van een connectie: ", "password authentication failed"},
+      {"the password in the reason", echoed, "fout met het maken van een connectie: ", "for user \"***\""},
+      {"unknown driver", unknownDriver, "Inifile niet goed gedefinieerd", ""},
+      {"server down", noServer, "fout met het maken van een connectie: ", "refused"},
   };
   for (const auto& c : cases) {
     TLogLines log;
     TSQLConnection connection;
     EXPECT_FALSE(MaakConnectie(connection, c.g, {}, log.Sink())) << c.what;
     EXPECT_FALSE(connection.Connected()) << c.what;
-    EXPECT_TRUE(log.Has(1, "UConnectionAlgemeen", c.line)) << c.what;
+    const TLogLines::TLine* line = log.Find(1, "UConnectionAlgemeen", c.line);
+    ASSERT_NE(line, nullptr) << c.what;
+    EXPECT_NE(line->Text.find(c.reason), std::string::npos) << c.what << ": " << line->Text;
+    for (const TLogLines::TLine& l : log.Lines) {
+      EXPECT_EQ(l.Text.find(Password), std::string::npos) << c.what << ": " << l.Text;
+      EXPECT_EQ(l.Text.find_first_of("\r\n"), std::string::npos) << c.what << ": " << l.Text;
+    }
   }
 }
 

@@ -355,7 +355,7 @@ TEST_F(DataFunctiesTest, EmptyTextFieldsBecomeNullWhileEditing) {
   EXPECT_EQ(ds.FieldByName("DVVOORLETTERS").AsString(), " J ");
 }
 
-TEST_F(DataFunctiesTest, MessageFolderKeepsItsCaseAndMustExist) {
+TEST_F(DataFunctiesTest, MessageFolderKeepsItsCaseAndIsNamedAlsoWhenMissing) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("Tava-Berichten-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -365,7 +365,8 @@ TEST_F(DataFunctiesTest, MessageFolderKeepsItsCaseAndMustExist) {
   } cases[] = {
       {folder.string() + "  ", folder.string() + "/"},
       {folder.string() + "//", folder.string() + "/"},
-      {folder.string() + "/ontbreekt", ""},
+      // Named, so that a message that cannot be saved there is logged.
+      {folder.string() + "/ontbreekt", folder.string() + "/ontbreekt/"},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -79,13 +79,14 @@ TEST_F(DataModuleTest, UnknownDriverOrWrongPasswordGivesFalseAndTheLogLine) {
   const struct {
     TWebService service;
     const char* line;
-  } cases[] = {{unknown, "Inifile niet goed gedefinieerd"}, {wrong, "fout met het maken van een connectie"}};
+  } cases[] = {{unknown, "Inifile niet goed gedefinieerd"},
+               {wrong, "fout met het maken van een connectie: "}};  // and the server's reason
   for (const auto& c : cases) {
     TLogLines log;
     TFrmDataModule dm;
     dm.SetLog(log.Sink());
     EXPECT_FALSE(dm.InitDatamodule(c.service)) << c.line;
-    EXPECT_TRUE(log.Has(1, "UConnectionAlgemeen", c.line)) << c.line;
+    EXPECT_NE(log.Find(1, "UConnectionAlgemeen", c.line), nullptr) << c.line;
     // Without a connection the data functions fail as their contract says:
     // a write gives false, a read raises.
     EXPECT_FALSE(dm.VoerSqlUit("update tbinitialisatie set dvinfo = dvinfo"));

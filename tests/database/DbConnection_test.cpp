@@ -81,8 +81,16 @@ TEST_P(DbConnectionTest, RefusesNulAndReportsServerErrors) {
   } catch (const EDatabaseError& e) {
     EXPECT_NE(std::string(e.what()).find("tbdoesnotexist"), std::string::npos) << e.what();
     EXPECT_EQ(c->LastError(), e.what());
-    // Missing, as in an older schema: the one error a read may take as "no row".
-    EXPECT_TRUE(IsOntbrekendObject(e)) << e.SqlState();
+  }
+  // Missing, as in an older schema (a table, a column of a table that is
+  // there): the one error a read may take as "no row".
+  for (const char* sql : {"select * from tbdoesnotexist", "select dvdoesnotexist from tbsoorten"}) {
+    try {
+      c->Run(sql, {});
+      ADD_FAILURE() << "no error: " << sql;
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(IsOntbrekendObject(e)) << sql << ": " << e.SqlState();
+    }
   }
   // A character the WIN1252 connection cannot carry is a refusal, not an absence.
   try {

@@ -89,23 +89,33 @@ TEST_F(LogTest, LaterOpeningsChangeOnlyTheLevel) {
 }
 
 TEST_F(LogTest, LevelZeroOrNoFolderWritesNothingEver) {
+  // A log asked for that cannot be had is said on the console, naming the
+  // file; a log switched off is not.
   struct Case {
     std::string fileName;
     int level;
+    std::string console;
   } cases[] = {
-      {file, 0},
-      {folder.Path() + "missing/tava.log", 4},
-      {"tava-no-folder.log", 4},
-      {"", 4},
+      {file, 0, ""},
+      {folder.Path() + "missing/tava.log", 4,
+       "t: the log file \"" + folder.Path() + "missing/tava.log\" cannot be opened for writing (its folder does not "
+       "exist); nothing is logged until it can\n"},
+      {"tava-no-folder.log", 4,
+       "t: the log file \"tava-no-folder.log\" cannot be opened for writing (its folder does not exist); nothing is "
+       "logged until it can\n"},
+      {"", 4, "t: the log file \"\" cannot be opened for writing (no file is set); nothing is logged until it can\n"},
   };
   for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
     {
       TtlvLog log(clock, "t");
       log.Open(c.fileName, c.level);
+      log.Open(c.fileName, c.level);  // said once
       EXPECT_EQ(log.Level(), 0) << c.fileName;
       log.Write(0, "T", "x");
       log.Write(-5, "T", "x");
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console) << c.fileName;
     EXPECT_FALSE(std::filesystem::exists(c.fileName)) << c.fileName;
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
@@ -124,17 +134,35 @@ TEST_F(LogTest, ADeletedFileIsMadeAgain) {
                                                    "14:07:09 ! Lm_Later terminated"}));
 }
 
-TEST_F(LogTest, AnUnwritableFileRaisesAndReleasesTheLock) {
+TEST_F(LogTest, AFileThatCannotBeOpenedIsSaidAndTheLogGoesOnWhenItCan) {
   // A folder where the file should be: it cannot be opened for appending,
   // whoever runs the test.
   const std::string blocked = folder.MakeFolder("blocked.log");
   TtlvLog log(clock, "t");
-  EXPECT_THROW(log.Open(blocked, 4), EInOutError);
+  testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(log.Open(blocked, 4));
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(console.starts_with("t: the log file \"" + blocked + "\" cannot be opened for writing (")) << console;
+  EXPECT_EQ(log.Level(), 0);
+  EXPECT_NO_THROW(log.Write(1, "T", "x"));
+  // Once it can be made, the next opening (the next module instance) opens it.
+  std::filesystem::remove(blocked);
+  log.Open(blocked, 4);
+  log.Write(1, "T", "weer goed");
+  EXPECT_EQ(Lines(blocked).front(), "14:07:09 ! Created New Log File");
+  EXPECT_EQ(Lines(blocked).back(), "14:07:09 ! T - weer goed");
+}
+
+TEST_F(LogTest, AFileThatCannotBeAppendedToLaterRaisesAndReleasesTheLock) {
+  TtlvLog log(clock, "t");
+  log.Open(file, 4);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
   EXPECT_THROW(log.Write(1, "T", "x"), EInOutError);
   EXPECT_NO_THROW(log.Write(5, "T", "above the level"));
-  std::filesystem::remove(blocked);
+  std::filesystem::remove(file);
   log.Write(1, "T", "weer goed");
-  EXPECT_EQ(Lines(blocked).back(), "14:07:09 ! T - weer goed");
+  EXPECT_EQ(Lines(file).back(), "14:07:09 ! T - weer goed");
 }
 
 TEST_F(LogTest, ConcurrentWritersGiveWholeLinesAndLoseNone) {

@@ -11,6 +11,8 @@
 #include "TempFolder.h"
 #include "Configuratie.h"
 #include "FakeControlBlock.h"
+#include "Log.h"
+#include "VerwerkSynchroneKennisgevingWorker.h"
 #include "WebApplication.h"
 #include "WebModule1.h"
 #include "WorkerEntry.h"
@@ -50,6 +52,11 @@ struct FakeWorkers {
           }
         }
         if (text == "throw") throw std::runtime_error("worker <failed> & gone");
+        if (text == "afgebroken") {
+          // As the worker ends a request: its line, then the exception.
+          Log().Write(1, "TVerwerkSynchroneKennisgevingWorker", "Verzoek afgebroken met HTTP 500: worker <failed> & gone");
+          throw EVerzoekAfgebroken("worker <failed> & gone");
+        }
         return "ANTWOORD:" + std::string(text);
       };
     };
@@ -192,18 +199,30 @@ TEST_F(WebModuleTest, BodyThatStopsShortAbandonsTheRequest) {
 }
 
 TEST_F(WebModuleTest, EscapingExceptionGivesThe500PageAndFreesTheWorker) {
-  const std::size_t before = LogText().size();
-  const FakeResponse r = Call(Request("POST", ServicePath, "throw"));
-  // Its text is logged before the page goes out.
-  EXPECT_NE(LogText().substr(before).find("TWebModule - Verzoek afgebroken met HTTP 500: worker <failed> & gone\r\n"),
-            std::string::npos)
-      << LogText().substr(before);
-  EXPECT_EQ(r.Result, static_cast<uint32_t>(HSE_STATUS_SUCCESS));
-  EXPECT_EQ(r.Status, 500);
-  EXPECT_EQ(r.ContentType(), "text/html");
-  EXPECT_NE(r.Body.find("Internal Server Error 500"), std::string::npos);
-  EXPECT_NE(r.Body.find("worker &lt;failed&gt; &amp; gone"), std::string::npos) << r.Body;
-  EXPECT_EQ(workers.live.load(), 0);
+  // An exception the worker did not log is logged by the host; one that the
+  // worker logged and raised on as a request aborted is not logged again.
+  const struct {
+    const char* body;
+    const char* line;
+  } cases[] = {
+      {"throw", "TWebModule - Verzoek afgebroken met HTTP 500: worker <failed> & gone\r\n"},
+      {"afgebroken", "TVerwerkSynchroneKennisgevingWorker - Verzoek afgebroken met HTTP 500: worker <failed> & gone\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = LogText().size();
+    const FakeResponse r = Call(Request("POST", ServicePath, c.body));
+    // Its text is logged once, before the page goes out.
+    const std::string logged = LogText().substr(before);
+    EXPECT_NE(logged.find(c.line), std::string::npos) << c.body << ": " << logged;
+    const std::size_t first = logged.find("Verzoek afgebroken met HTTP 500");
+    EXPECT_EQ(logged.find("Verzoek afgebroken met HTTP 500", first + 1), std::string::npos) << c.body << ": " << logged;
+    EXPECT_EQ(r.Result, static_cast<uint32_t>(HSE_STATUS_SUCCESS));
+    EXPECT_EQ(r.Status, 500);
+    EXPECT_EQ(r.ContentType(), "text/html");
+    EXPECT_NE(r.Body.find("Internal Server Error 500"), std::string::npos);
+    EXPECT_NE(r.Body.find("worker &lt;failed&gt; &amp; gone"), std::string::npos) << r.Body;
+    EXPECT_EQ(workers.live.load(), 0);
+  }
 }
 
 TEST_F(WebModuleTest, LogsRequestAndResponseAtLevel7) {

@@ -12,19 +12,15 @@
 #include <functional>
 #include <vector>
 
-#include "DemoInstellingen.h"
+#include "DemoWorker.h"
 #include "LoopbackPeer.h"
 #include "TextUtils.h"
-#include "VerwerkSynchroneKennisgevingWorker.h"
-#include "WorkerSupport.h"
 #include "ZaakMappen.h"
 #include "messages/Meldingen.h"
 
 namespace {
 
-const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
 const std::string kIdentificatie = "0599CASESYSZ2024000000000000000000000042";
-const std::string kWorker = "TVerwerkSynchroneKennisgevingWorker";
 
 // A Bv02 of the case system.
 const std::string kBv02 =
@@ -33,10 +29,10 @@ const std::string kBv02 =
     "<StUF:berichtcode>Bv02</StUF:berichtcode></StUF:stuurgegevens><StUF:melding>ZK-1</StUF:melding>"
     "</StUF:Bv02Bericht></soapenv:Body></soapenv:Envelope>";
 
-class GeweigerdeLezingTest : public TDemoSuite<GeweigerdeLezingTest> {
+class GeweigerdeLezingTest : public TDemoWorkerSuite<GeweigerdeLezingTest> {
  protected:
   static void SetUpTestSuite() {
-    TDemoSuite::SetUpTestSuite();
+    TDemoWorkerSuite::SetUpTestSuite();
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
     // The handler goes along with a new case.
     Database().Sql("insert into tbinitialisatie (dvsectie, dvitem, d1logic, dfnumber2) "
@@ -44,27 +40,11 @@ class GeweigerdeLezingTest : public TDemoSuite<GeweigerdeLezingTest> {
   }
 
   void SetUp() override {
-    exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Database(), {"MapOloZaakBenBezig=" + bezig_.Path()});
-    houder_ = exe_.Houder();
+    MaakIni();
     // The sample without its OLO number, so that a case is known by its
     // codes alone.
     voorbeeld_ = Vervang(LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml"), "<ZKN:bron>OLO</ZKN:bron>",
                          "<ZKN:bron>ANDERS</ZKN:bron>");
-  }
-
-  std::string Verwerk(const std::string& verzoek) {
-    TVerwerkSynchroneKennisgevingWorker worker(TWorkerOmgeving{houder_.get(), &kKlok, {}});
-    worker.Initialiseer(kWorker);
-    EXPECT_EQ(worker.Status(), wsGeenFout);
-    return worker.Execute(verzoek);
-  }
-
-  // The sample as a case of its own: its identificatie and kenmerk end in
-  // the number.
-  std::string EigenZaak(const std::string& nummer) const {
-    const std::string tekst = Vervang(voorbeeld_, kIdentificatie, kIdentificatie.substr(0, 38) + nummer);
-    return Vervang(tekst, ">Z-2024-0042<", ">Z-2024-00" + nummer + "<");
   }
 
   // The stored sample case (made once) and the internal message of actie A
@@ -85,29 +65,6 @@ class GeweigerdeLezingTest : public TDemoSuite<GeweigerdeLezingTest> {
            "</sleutel></document></bericht>";
   }
 
-  // Every row of the tables a request can write, as text.
-  static std::string Inhoud() {
-    std::string inhoud;
-    for (const char* tabel : {"tbomgvergunning", "tbcontactadressen", "tbomgvergcontactennn", "tbinbehandelingbij",
-                              "tbtermijnbewstappen", "tbchkitwerk", "tbvrijevelden", "tbcorrespondentie"}) {
-      inhoud += std::string(tabel) + ":\n" +
-                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1").Tekst + "\n";
-    }
-    return inhoud;
-  }
-
-  // The worker's lines since the mark, without the source.
-  static std::vector<std::string> WorkerRegels(std::size_t mark) {
-    std::vector<std::string> regels;
-    for (const std::string& regel : TTestLog::Get().Regels(mark, kWorker)) {
-      regels.push_back(regel.substr(kWorker.size() + 3));
-    }
-    return regels;
-  }
-
-  TExeMap exe_;
-  TempFolder bezig_;
-  std::unique_ptr<TConfiguratieHouder> houder_;
   std::string voorbeeld_;
 };
 
@@ -129,11 +86,11 @@ TEST_F(GeweigerdeLezingTest, ARefusedReadEndsTheRequestWithNothingStoredOrSent) 
        }},
       {"FreeFieldMeaning", "update tbvrijeveldenbetekenissen set dvomschrijving = dvomschrijving || " + letter,
        "update tbvrijeveldenbetekenissen set dvomschrijving = replace(dvomschrijving, " + letter + ", '')",
-       [&](const TLoopbackPeer&) { return EigenZaak("51"); }},
+       [&](const TLoopbackPeer&) { return EigenZaak(voorbeeld_, "51"); }},
       {"FolderTemplate",
        "update tbinitialisatie set dvstring = dvstring || " + letter + " where upper(dvsectie) = 'AANMAAKMAPPEN'",
        "update tbinitialisatie set dvstring = replace(dvstring, " + letter + ", '') where upper(dvsectie) = 'AANMAAKMAPPEN'",
-       [&](const TLoopbackPeer&) { return EigenZaak("52"); }},
+       [&](const TLoopbackPeer&) { return EigenZaak(voorbeeld_, "52"); }},
       {"ApplicantOfActieA",
        "update tbcontactadressen set dvachternaam = " + letter + " || 'ukasiewicz' where dvsofinummer = '999993653'",
        "update tbcontactadressen set dvachternaam = 'Berg' where dvsofinummer = '999993653'",
@@ -176,7 +133,7 @@ TEST_F(GeweigerdeLezingTest, ATableThatAnOlderSchemaLacksStillCountsAsMissing) {
   std::string antwoord;
   {
     const TWeg weg;
-    antwoord = Verwerk(EigenZaak("53"));
+    antwoord = Verwerk(EigenZaak(voorbeeld_, "53"));
   }
   EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;
   EXPECT_EQ(Database()
@@ -213,7 +170,7 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
        {}, "Onbekend bericht: intern bericht met actie 'X' (bekend zijn A, W, D en B)"},
       {"EdcLk02WithEmptyIdentificatie", [&](const TLoopbackPeer&) { return zonderIdentificatie.Xml(); }, {},
        "Foute invoer: het document heeft geen identificatie"},
-      {"ZakLk01InTheBody", [&](const TLoopbackPeer&) { return ReplaceAll(EigenZaak("54"), "zakLk02", "zakLk01"); },
+      {"ZakLk01InTheBody", [&](const TLoopbackPeer&) { return ReplaceAll(EigenZaak(voorbeeld_, "54"), "zakLk02", "zakLk01"); },
        {}, "Onbekend bericht: de SOAP Body bevat zakLk01"},
       {"Reply204", [&](const TLoopbackPeer& peer) { return ActieA(peer); }, ScriptAntwoord(204, ""),
        "Geen antwoord van het zaaksysteem op Lk02 van {url}: HTTP 204, zonder inhoud"},
@@ -240,7 +197,7 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
 
 TEST_F(GeweigerdeLezingTest, AnEnvelopeInTheDefaultNamespaceIsReadAsOneWithPrefixes) {
   const std::string zonderPrefix =
-      ReplaceAll(ReplaceAll(EigenZaak("55"), "xmlns:soapenv=", "xmlns="), "soapenv:", "");
+      ReplaceAll(ReplaceAll(EigenZaak(voorbeeld_, "55"), "xmlns:soapenv=", "xmlns="), "soapenv:", "");
   ASSERT_NE(zonderPrefix.find("<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\""), std::string::npos);
   const std::string antwoord = Verwerk(zonderPrefix);
   EXPECT_NE(antwoord.find("<stuf:berichtcode>Bv02</stuf:berichtcode>"), std::string::npos) << antwoord;

@@ -11,16 +11,13 @@
 #include <map>
 #include <vector>
 
-#include "DemoInstellingen.h"
+#include "DemoWorker.h"
 #include "TextUtils.h"
-#include "VerwerkSynchroneKennisgevingWorker.h"
-#include "WorkerSupport.h"
 #include "ZaakMappen.h"
 #include "messages/Meldingen.h"
 
 namespace {
 
-const TFixedClock kKlok(EncodeDateTime(2024, 3, 5, 10, 15, 0));
 const std::string kSoapNamespace = "http://schemas.xmlsoap.org/soap/envelope/";
 const std::string kBgDeclaratie = "xmlns:BG=\"http://www.egem.nl/StUF/sector/bg/0310\"";
 
@@ -60,35 +57,14 @@ std::string Utf16(const std::string& tekst, bool littleEndian) {
   return uit;
 }
 
-// The sample notification as a case of its own, numbered: its identificatie
-// and both kenmerken end in the number.
-std::string EigenZaak(const std::string& voorbeeld, const std::string& nummer) {
-  const std::string identificatie = "0599CASESYSZ2024000000000000000000000042";
-  std::string tekst = Vervang(voorbeeld, identificatie, identificatie.substr(0, 38) + nummer);
-  tekst = Vervang(tekst, ">Z-2024-0042<", ">Z-2024-00" + nummer + "<");
-  return Vervang(tekst, ">1234567<", ">12345" + nummer + "<");
-}
-
-class OnleesbareInvoerTest : public TDemoSuite<OnleesbareInvoerTest> {
+class OnleesbareInvoerTest : public TDemoWorkerSuite<OnleesbareInvoerTest> {
  protected:
   static void SetUpTestSuite() {
-    TDemoSuite::SetUpTestSuite();
+    TDemoWorkerSuite::SetUpTestSuite();
     Database().Sql("update tbadm_database_info set databaseversie = '3.1.6'");
   }
 
-  void SetUp() override {
-    exe_.Module(EigenModuleNaam());
-    exe_.SchrijfIni({EigenModuleNaam()}, &Database(),
-                    {"MapOloZaakBenBezig=" + bezig_.Path(), "MapSaveBericht=" + berichten_.Path()});
-    houder_ = exe_.Houder();
-  }
-
-  std::string Verwerk(const std::string& verzoek, const std::string& contentType = {}) {
-    TVerwerkSynchroneKennisgevingWorker worker(TWorkerOmgeving{houder_.get(), &kKlok, {}});
-    worker.Initialiseer("TVerwerkSynchroneKennisgevingWorker");
-    EXPECT_EQ(worker.Status(), wsGeenFout);
-    return worker.Execute(verzoek, contentType);
-  }
+  void SetUp() override { MaakIni({"MapSaveBericht=" + berichten_.Path()}); }
 
   // The description of the newest permit and the surname of its applicant
   // (the sample's BSN), as stored.
@@ -106,16 +82,6 @@ class OnleesbareInvoerTest : public TDemoSuite<OnleesbareInvoerTest> {
     for (const auto& bestand : std::filesystem::directory_iterator(berichten_.Path())) {
       std::filesystem::remove(bestand.path());
     }
-  }
-
-  // The reasons of "Foute invoer" lines since the mark.
-  static std::vector<std::string> Redenen(std::size_t mark) {
-    const std::string foutInvoer = "TVerwerkSynchroneKennisgevingWorker - Foute invoer: ";
-    std::vector<std::string> redenen;
-    for (const std::string& regel : TTestLog::Get().Regels(mark, "TVerwerkSynchroneKennisgevingWorker")) {
-      if (regel.rfind(foutInvoer, 0) == 0) redenen.push_back(regel.substr(foutInvoer.size()));
-    }
-    return redenen;
   }
 
   // A statement and the rows it gives (as Waarden writes them).
@@ -160,7 +126,8 @@ class OnleesbareInvoerTest : public TDemoSuite<OnleesbareInvoerTest> {
       EXPECT_EQ(Database().Waarden(g.Daarna.Sql).Tekst, g.Daarna.Waarden) << g.Daarna.Sql;
     }
     // The reason is logged once.
-    const std::vector<std::string> redenen = Redenen(mark);
+    // The reasons of "Foute invoer" lines.
+    const std::vector<std::string> redenen = WorkerRegels(mark, "Foute invoer: ");
     EXPECT_EQ(redenen.size(), geweigerd ? 1u : 0u) << ::testing::PrintToString(redenen);
     if (geweigerd && !redenen.empty()) {
       EXPECT_EQ(redenen[0].rfind(g.Reden, 0), 0u) << redenen[0];
@@ -176,23 +143,7 @@ class OnleesbareInvoerTest : public TDemoSuite<OnleesbareInvoerTest> {
                                                              {"Bericht_Van_Tava_Naar_Zaak.xml", antwoord + "\r\n"}}));
   }
 
-  // Every row of the tables a notification can write, as text.
-  static std::string Inhoud() {
-    std::string inhoud;
-    for (const char* tabel :
-         {"tbomgvergunning", "tbmilvergunningen", "tbovvergunningen", "tbklachten", "tbmilinrichtingen",
-          "tbcontactadressen", "tbomgvergcontactennn", "tbinbehandelingbij", "tbtermijnbewstappen", "tbchkitwerk",
-          "tbvrijevelden", "tbcorrespondentie"}) {
-      inhoud += std::string(tabel) + ":\n" +
-                Database().Waarden(std::string("select t::text from ") + tabel + " t order by 1").Tekst + "\n";
-    }
-    return inhoud;
-  }
-
-  TExeMap exe_;
-  TempFolder bezig_;
   TempFolder berichten_;
-  std::unique_ptr<TConfiguratieHouder> houder_;
 };
 
 TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {

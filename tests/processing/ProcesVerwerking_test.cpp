@@ -29,21 +29,35 @@ milliseconds Sinds(steady_clock::time_point begin) {
   return std::chrono::duration_cast<milliseconds>(steady_clock::now() - begin);
 }
 
+// The process's log, in a folder that lives as long as the suite; its text.
+std::string SuiteLog() {
+  static const TempFolder folder;
+  Log().Open(folder.Path() + "tava.log", 4);
+  return ReadFile(Log().FileName());
+}
+
+bool Gelogd(std::string_view tekst) { return SuiteLog().find(tekst) != std::string::npos; }
+
 TEST(ProcesVerwerkingTest, WaitEndsWhenTheOtherMarkerGoesAndOwnMarkerLastsUntilStop) {
   TempFolder map;
   map.Write(kOlo, "");
+  // A bound no loaded machine reaches: the wait ends because the marker
+  // went, which the moment of its removal shows, not by the clock.
+  TWachtInstelling wacht;
+  wacht.Maximaal = std::chrono::seconds(60);
+  std::atomic<bool> verwijderd{false};
   std::thread opruimer([&] {
     std::this_thread::sleep_for(milliseconds(300));
+    verwijderd = true;
     std::filesystem::remove(map.Path() + kOlo);
   });
   TRequestContext context;
   const auto begin = steady_clock::now();
-  StartProcesVerwerking(context, kOlo, kZaak, map.Path());
-  const milliseconds gewacht = Sinds(begin);
+  StartProcesVerwerking(context, kOlo, kZaak, map.Path(), wacht);
+  EXPECT_TRUE(verwijderd);                          // it waited for the removal
+  EXPECT_LT(Sinds(begin), wacht.Maximaal);          // and no longer
   opruimer.join();
 
-  EXPECT_GE(gewacht, milliseconds(300));
-  EXPECT_LT(gewacht, milliseconds(4500));  // not the whole 5000
   ASSERT_NE(context.ProcesVerwerking, nullptr);
   EXPECT_TRUE(context.ProcesVerwerking->EigenBestandGemaakt);
   EXPECT_TRUE(std::filesystem::exists(map.Path() + kZaak));
@@ -75,7 +89,7 @@ TEST(ProcesVerwerkingTest, TheMarkerStaysUntilTheLastHolderAnywhereEnds) {
 TEST(ProcesVerwerkingTest, AStaleMarkerIsWaitedForFiveSecondsAtMost) {
   TempFolder map;
   map.Write(kOlo, "");
-  Log().Open(map.Path() + "tava.log", 4);
+  SuiteLog();
   TRequestContext context;
   const auto begin = steady_clock::now();
   {
@@ -87,8 +101,7 @@ TEST(ProcesVerwerkingTest, AStaleMarkerIsWaitedForFiveSecondsAtMost) {
   }
   EXPECT_FALSE(std::filesystem::exists(map.Path() + kZaak));
   EXPECT_TRUE(std::filesystem::exists(map.Path() + kOlo));  // not ours to remove
-  EXPECT_NE(ReadFile(Log().FileName()).find("UWorkerAlgemeen - BezigMetOlo.txt na 5000 ms nog aanwezig"),
-            std::string::npos);
+  EXPECT_TRUE(Gelogd("UWorkerAlgemeen - BezigMetOlo.txt na 5000 ms nog aanwezig"));
 }
 
 TEST(ProcesVerwerkingTest, FolderAsWrittenWithOneTrailingSlash) {
@@ -98,14 +111,18 @@ TEST(ProcesVerwerkingTest, FolderAsWrittenWithOneTrailingSlash) {
     std::string Geconfigureerd;
     std::string Map;
     bool Gemaakt;
+    std::string Gemeld;  // the level-1 line of a marker that cannot be kept
   } gevallen[] = {
-      {sub, sub + "/", true},
-      {sub + "//", sub + "/", true},
-      {map.Path() + "Berichten\\Bezig\\", sub + "/", true},
-      {map.Path() + "berichten/bezig", map.Path() + "berichten/bezig/", false},  // case counts
-      {"", "", false},
+      {sub, sub + "/", true, ""},
+      {sub + "//", sub + "/", true, ""},
+      {map.Path() + "Berichten\\Bezig\\", sub + "/", true, ""},
+      {map.Path() + "berichten/bezig", map.Path() + "berichten/bezig/", false,  // case counts
+       "UWorkerAlgemeen - Map voor bezig-bestanden bestaat niet: " + map.Path() +
+           "berichten/bezig/; verwerking gaat door zonder bezig-bestand"},
+      {"", "", false, ""},
   };
   for (const auto& g : gevallen) {
+    const std::size_t voor = SuiteLog().size();
     TRequestContext context;
     StartProcesVerwerking(context, kOlo, kZaak, g.Geconfigureerd);
     ASSERT_NE(context.ProcesVerwerking, nullptr);
@@ -114,6 +131,12 @@ TEST(ProcesVerwerkingTest, FolderAsWrittenWithOneTrailingSlash) {
     EXPECT_EQ(std::filesystem::exists(sub + "/" + kZaak), g.Gemaakt) << g.Geconfigureerd;
     StopProcesVerwerking(context);
     EXPECT_FALSE(std::filesystem::exists(sub + "/" + kZaak));
+    const std::string nieuw = SuiteLog().substr(voor);
+    if (g.Gemeld.empty()) {
+      EXPECT_EQ(nieuw, "") << g.Geconfigureerd;
+    } else {
+      EXPECT_NE(nieuw.find(" ! " + g.Gemeld + "\r\n"), std::string::npos) << g.Geconfigureerd << ": " << nieuw;
+    }
   }
 }
 
@@ -121,8 +144,10 @@ TEST(ProcesVerwerkingTest, AnOwnMarkerThatCannotBeMadeIsNotRemoved) {
   TempFolder map;
   map.MakeFolder(kZaak);  // a folder where the marker file would go
   TRequestContext context;
+  SuiteLog();
   StartProcesVerwerking(context, kOlo, kZaak, map.Path());
   EXPECT_FALSE(context.ProcesVerwerking->EigenBestandGemaakt);
+  EXPECT_TRUE(Gelogd("UWorkerAlgemeen - Bezig-bestand niet gemaakt: " + map.Path() + kZaak + ": "));
   StopProcesVerwerking(context);
   EXPECT_TRUE(std::filesystem::is_directory(map.Path() + kZaak));
   StopProcesVerwerking(context);  // a second stop does nothing

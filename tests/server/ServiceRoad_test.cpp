@@ -3,6 +3,7 @@
 // connection, input check, kind, answer, version row, message files and log.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
 
@@ -161,6 +162,45 @@ TEST_F(ServiceRoadTest, StufLvoModeAnswersWithBv03AndFo03Shapes) {
             "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
             "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo03></soapenv:Body>"
             "</soapenv:Envelope>");
+}
+
+TEST_F(ServiceRoadTest, ALogOrMessageFolderThatIsNotThereIsSaid) {
+  // A log file in a folder that does not exist is said on the console when
+  // the server starts; a message folder that does not exist, in the log at
+  // level 1 with the folder's name, when a message is to be saved there.
+  const struct {
+    const char* what;
+    const char* logFolder;
+    const char* messageFolder;
+  } cases[] = {
+      {"no log folder", "ontbrekend-log", "berichten"},
+      {"no message folder", "log", "ontbrekende-berichten"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    InstallInto(folder.Path());
+    folder.MakeFolder("log");
+    folder.MakeFolder("berichten");
+    const std::string logFile = folder.Path() + c.logFolder + "/tava.log";
+    const std::string messages = folder.Path() + c.messageFolder;
+    TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + logFile, "MapSaveBericht=" + messages})
+        .Schrijf(folder.Path());
+    ServerProcess server(folder.Path(), {"--port", "0"});
+    const std::string atStart = server.Output();
+    const HttpAnswer answer = HttpClient(server.Port()).Send("POST", Service, "<bericht><document><actie>X</actie></document></bericht>");
+    EXPECT_EQ(answer.Status, 200) << c.what;
+    server.Stop(SIGTERM, std::chrono::seconds(60));
+    const std::string consoleLine =
+        "the log file \"" + logFile + "\" cannot be opened for writing (its folder does not exist)";
+    const std::string logLine = "! UWorkerAlgemeen - Bericht niet bewaard in " + messages + "/";
+    if (c.logFolder == std::string("log")) {
+      EXPECT_EQ(server.Output().find(consoleLine), std::string::npos) << c.what << ": " << server.Output();
+      EXPECT_NE(ReadFile(logFile).find(logLine), std::string::npos) << c.what;
+    } else {
+      EXPECT_NE(atStart.find(consoleLine), std::string::npos) << c.what << ": " << atStart;
+      EXPECT_TRUE(FilesIn(folder.Path() + "berichten").size() > 0) << c.what;
+    }
+  }
 }
 
 TEST(ServiceRoadFaults, NoDatabaseOrNoSettingsStillGiveAFaultAnswer) {

@@ -54,9 +54,10 @@ TTavaIni SuiteIni(const std::string& dir, int bodyTimeout) {
   return ini;
 }
 
-// The folder of a server with a body time of 2 seconds, which loads the
-// suite's modules.
-constexpr const char* ShortBodyTime = "body-time-2s/";
+// The folder of a server with a body time of the seconds given, which loads
+// the suite's modules: 2 seconds for the tests of the body time, 6 for a test
+// that needs room on either side of it.
+std::string BodyTimeFolder(int seconds) { return "body-time-" + std::to_string(seconds) + "s/"; }
 
 class TavaServerTest : public ::testing::Test {
  protected:
@@ -70,18 +71,21 @@ class TavaServerTest : public ::testing::Test {
       fs::remove(dir + "TAVA.INI");
       SuiteIni(dir, 120).Schrijf(dir);
       // The server reads its settings in its own folder.
-      const std::string shortDir = dir + ShortBodyTime;
-      fs::create_directory(shortDir);
-      fs::copy_file(dir + "tavaserver", shortDir + "tavaserver");
-      SuiteIni(shortDir, 2).Schrijf(shortDir);
+      for (const int seconds : {2, 6}) {
+        const std::string shortDir = dir + BodyTimeFolder(seconds);
+        fs::create_directory(shortDir);
+        fs::copy_file(dir + "tavaserver", shortDir + "tavaserver");
+        SuiteIni(shortDir, seconds).Schrijf(shortDir);
+      }
     });
   }
   static void TearDownTestSuite() { server_.Stop(); }
 
-  // A second server on the suite's modules with a body time of 2 seconds.
-  static std::unique_ptr<ServerProcess> ShortBodyTimeServer(std::vector<std::string> flags = {}) {
+  // A second server on the suite's modules with a body time of 2 seconds
+  // (or the seconds given: 2 or 6).
+  static std::unique_ptr<ServerProcess> ShortBodyTimeServer(std::vector<std::string> flags = {}, int seconds = 2) {
     flags.insert(flags.begin(), {"--web-services", server_.Dir() + "WebServices"});
-    return std::make_unique<ServerProcess>(server_.Dir() + ShortBodyTime, flags);
+    return std::make_unique<ServerProcess>(server_.Dir() + BodyTimeFolder(seconds), flags);
   }
 
   static HttpAnswer Send(const std::string& method, const std::string& target, const std::string& body = {},
@@ -325,14 +329,18 @@ TEST_F(TavaServerTest, BodiesBeyondTheMemoryOfBodiesWaitForRoomAndAllGetAnAnswer
     EXPECT_EQ(holder.Read().Body, "ok") << row.slow;
   }
   {
-    // The wait does not count towards the body's time: sent 1 s after its
-    // room came, 2.5 s after its header, the body is still in time.
-    HttpClient holder(bounded.Port());
-    holdRoom(holder, "slow:1500");
-    HttpClient waiter(bounded.Port());
+    // The wait does not count towards the body's time: on a server with a
+    // body time of 6 s, sent 3.5 s after its room came, at least 6.5 s after
+    // its header, the body is still in time. Each step has seconds to spare
+    // on a loaded machine: the wait (3 s) and the body (3.5 s) each end well
+    // within the body time, and only together do they pass it.
+    const auto roomy = ShortBodyTimeServer({"--max-body-memory", std::to_string(MemoryOfBodies)}, 6);
+    HttpClient holder(roomy->Port());
+    holdRoom(holder, "slow:3000");
+    HttpClient waiter(roomy->Port());
     waiter.SendRaw(expectContinue);
     EXPECT_EQ(waiter.Read().Status, 100);  // when the holder's call has ended
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     waiter.SendRaw(next);
     EXPECT_EQ(waiter.Read().Body, Fnv(next));
     EXPECT_EQ(holder.Read().Body, "ok");
@@ -392,12 +400,13 @@ TEST_F(TavaServerTest, AGrowingBodyGetsItsFreeRoomWhileALargerOneWaits) {
   growing.SendRaw(chunked.substr(0, body));
   ASSERT_EQ(growing.Read().Status, 100);  // its first room is taken
   growing.SendRaw(chunked.substr(body, firstChunk - body));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(growing.TakenByServer());
   const std::string large(MemoryOfBodies * 95 / 100, 'l');
   HttpClient waiting(bounded.Port());
   waiting.SendRaw("POST /Lm_Proef/x HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
                   std::to_string(large.size()) + "\r\n\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waiting.TakenByServer());  // its header is read: it waits for room
+  EXPECT_FALSE(waiting.AnswerWaiting(std::chrono::milliseconds(0)));
   // The growing body's added room is free: it is read and served at once,
   // within the body time that the waiting one would otherwise run out.
   growing.SendRaw(chunked.substr(firstChunk));
@@ -459,16 +468,17 @@ TEST_F(TavaServerTest, SlowBodiesHoldNoModulePlaceAndGet408) {
   }
   // Meanwhile every other request is served.
   EXPECT_EQ(HttpClient(port).Send("POST", "/Lm_Proef/x", "slow:1").Body, "ok");
-  // A byte now and then does not stretch the body's time (2 seconds here).
+  // A byte now and then does not stretch the body's time (2 seconds here):
+  // the answer comes while the bytes still come. The bound is one that no
+  // loaded machine reaches, and that a body time stretched by each byte
+  // would never end.
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
-    try {
-      slow.front()->SendRaw("t");
-    } catch (const std::exception&) {
-      break;  // refused and closed
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  bool answered = false;
+  while (!answered && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    slow.front()->SendRaw("t");
+    answered = slow.front()->AnswerWaiting(std::chrono::milliseconds(200));
   }
+  EXPECT_TRUE(answered);
   for (auto& client : slow) {
     EXPECT_EQ(client->Read().Status, 408);
     EXPECT_TRUE(client->ClosedByServer());
@@ -577,6 +587,20 @@ TEST(TavaServerWithoutIniTest, ServesWithDefaultsAndFlags) {
   EXPECT_EQ(client.Send("GET", std::string("/Lm_RoreZUR_VSK") + ServicePath).Body, "Welcome to ardvel webservices");
   // The module without its configuration still answers a body with a fault.
   EXPECT_NE(client.Send("POST", "/Lm_RoreZUR_VSK/", "<a/>").Body.find("<stuf:Fo02Bericht>"), std::string::npos);
+
+  // A second server on the port in use says which port and how to choose
+  // another, and ends.
+  const std::string port = std::to_string(server.Port());
+  FILE* second = popen((folder.Path() + "tavaserver --port " + port + " 2>&1").c_str(), "r");
+  ASSERT_NE(second, nullptr);
+  std::string said;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, second) != nullptr) said += buffer;
+  EXPECT_NE(pclose(second), 0);
+  EXPECT_NE(said.find("tavaserver: port " + port + " on 127.0.0.1 is in use by another program;"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("TAVA_PORT"), std::string::npos) << said;
+
   EXPECT_EQ(server.Stop(SIGINT, std::chrono::seconds(20)), std::optional<int>(0));
 }
 

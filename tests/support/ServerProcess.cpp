@@ -1,6 +1,7 @@
 #include "ServerProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +105,55 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::SendRaw(std::string_view bytes) {
   boost::asio::write(connection_->socket, boost::asio::buffer(bytes));
+}
+
+namespace {
+
+// The send and receive queues of the loopback socket from local port to
+// remote port, as /proc/net/tcp lists them ("0100007F:1F90" addresses,
+// "tx:rx" queues in hexadecimal); nothing when there is no such socket.
+std::optional<std::pair<unsigned long, unsigned long>> Queues(unsigned short local, unsigned short remote) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, localAddress, remoteAddress, state, queues;
+    fields >> slot >> localAddress >> remoteAddress >> state >> queues;
+    const auto port = [](const std::string& address) {
+      return static_cast<unsigned short>(std::stoul(address.substr(address.find(':') + 1), nullptr, 16));
+    };
+    if (localAddress.find(':') == std::string::npos || remoteAddress.find(':') == std::string::npos) continue;
+    if (port(localAddress) != local || port(remoteAddress) != remote) continue;
+    const std::size_t colon = queues.find(':');
+    if (colon == std::string::npos) continue;
+    return std::make_pair(std::stoul(queues.substr(0, colon), nullptr, 16),
+                          std::stoul(queues.substr(colon + 1), nullptr, 16));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool HttpClient::TakenByServer(std::chrono::milliseconds bound) {
+  const unsigned short client = connection_->socket.local_endpoint().port();
+  const unsigned short server = connection_->socket.remote_endpoint().port();
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (std::chrono::steady_clock::now() < end) {
+    // Every byte sent has reached the server's side (nothing unacknowledged
+    // on the client's), and the server has read it from there.
+    const auto sent = Queues(client, server);
+    const auto received = Queues(server, client);
+    if (sent && received && sent->first == 0 && received->second == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool HttpClient::AnswerWaiting(std::chrono::milliseconds within) {
+  if (connection_->buffer.size() > 0) return true;
+  pollfd fd{connection_->socket.native_handle(), POLLIN, 0};
+  return poll(&fd, 1, static_cast<int>(within.count())) > 0;
 }
 
 HttpAnswer HttpClient::Read(bool head) {

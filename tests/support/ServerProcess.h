@@ -66,6 +66,16 @@ class HttpClient {
 
   void SendRaw(std::string_view bytes);
 
+  // Waits until the server has taken every byte sent so far from its side of
+  // the connection (the client's socket holds nothing unacknowledged and the
+  // kernel's receive queue of the server's socket is empty): a sign that it
+  // has read them, in place of a guess of how long that takes. False when
+  // that did not happen within the bound.
+  bool TakenByServer(std::chrono::milliseconds bound = std::chrono::seconds(60));
+  // Whether an answer (or the end of the connection) is there to read, or
+  // comes within the time given.
+  bool AnswerWaiting(std::chrono::milliseconds within);
+
   // The next response; head: the answer to a HEAD request (no body follows).
   HttpAnswer Read(bool head = false);
 

@@ -80,10 +80,18 @@ struct TLogLines {
     };
   }
   bool Has(int level, std::string_view source, std::string_view text) const {
+    return Find(level, source, text, true) != nullptr;
+  }
+  // The first line of the level and source whose text is text or, unless
+  // whole, begins with it; null when there is none.
+  const TLine* Find(int level, std::string_view source, std::string_view text, bool whole = false) const {
     for (const TLine& line : Lines) {
-      if (line.Level == level && line.Source == source && line.Text == text) return true;
+      if (line.Level == level && line.Source == source &&
+          (whole ? line.Text == text : line.Text.starts_with(text))) {
+        return &line;
+      }
     }
-    return false;
+    return nullptr;
   }
 };
 
