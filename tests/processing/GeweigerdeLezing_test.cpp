@@ -98,6 +98,14 @@ TEST_F(GeweigerdeLezingTest, ARefusedReadEndsTheRequestWithNothingStoredOrSent) 
       {"HandlerOfActieA", "update tbmedewerkers set dvomschrijving = 'Vries' || " + letter + " where dvcode = 'JDV'",
        "update tbmedewerkers set dvomschrijving = 'Vries' where dvcode = 'JDV'",
        [&](const TLoopbackPeer& peer) { return ActieA(peer); }},
+      // The proxy of the case section, read just before the post.
+      {"ProxyOfActieA",
+       "with proxy as (insert into tbinitialisatie (dvsectie, dvitem, dvstring, dfnumber2) values ('PROXYPARAMS', "
+       "'PROXYSERVER', 'proxy' || " + letter + ", 8080)) "
+       "update tbinitialisatie set d1logic = 'T' where dvsectie = 'Koppeling ZAAK' and dvitem = 'Proxy'",
+       "with proxy as (delete from tbinitialisatie where dvsectie = 'PROXYPARAMS') "
+       "update tbinitialisatie set d1logic = 'F' where dvsectie = 'Koppeling ZAAK' and dvitem = 'Proxy'",
+       [&](const TLoopbackPeer& peer) { return ActieA(peer); }},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(g.Naam);

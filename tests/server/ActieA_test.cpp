@@ -1,7 +1,10 @@
 // Actie A through the installed web server: the application's internal
 // message over HTTP in, the composed zakLk02 at a loopback peer that plays the
-// case system, the returned case code in the case row, the Bv02 back.
+// case system, the returned case code in the case row, the Bv02 back; and the
+// cap on the case system's reply that the server's environment sets.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "Instellingen.h"
 #include "LoopbackPeer.h"
@@ -19,7 +22,35 @@ const std::string kBv02 =
     "</StUF:stuurgegevens><StUF:melding>ZK-2024-0815</StUF:melding></StUF:Bv02Bericht></soapenv:Body>"
     "</soapenv:Envelope>";
 
-class ActieAServer : public TDatabaseSuite<ActieAServer> {};
+// The server runs with its environment's cap on a reply of the case system
+// at 2048 bytes.
+class ActieAServer : public TDatabaseSuite<ActieAServer> {
+ protected:
+  static void SetUpTestSuite() {
+    TDatabaseSuite::SetUpTestSuite();
+    composer_test::SqlScript(Database(), composer_test::kSeed);
+    setenv("TAVA_LINK_MAX_REPLY", "2048", 1);
+    server_.Start({"log"}, [](const std::string& dir) {
+      TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "log/tava.log"}).Schrijf(dir);
+    });
+    unsetenv("TAVA_LINK_MAX_REPLY");
+  }
+  static void TearDownTestSuite() {
+    server_.Stop();
+    TDatabaseSuite::TearDownTestSuite();
+  }
+
+  static HttpAnswer ActieA() {
+    return server_.PostService(
+        "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>",
+        "text/xml");
+  }
+  static std::string Zaakcode() {
+    return Database().Sql("select coalesce(dvdmszaakcode, '-') from tbomgvergunning where dnkey = 101").Rows.at(0).at(0).Text;
+  }
+
+  static inline TInstalledServer server_;
+};
 
 TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
   TLoopbackPeer peer([] {
@@ -27,16 +58,9 @@ TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
     script.Body = kBv02;
     return script;
   }());
-  composer_test::SqlScript(Database(), composer_test::kSeed);
   ZetZaakSysteemAdres(Database(), peer.Url("http", "/zaaksysteem"));
 
-  TInstalledServer server;
-  server.Start({"log"}, [](const std::string& dir) {
-    TTavaIni::EenModule(Database().WebService(), {"Level=7", "Bestand=" + dir + "log/tava.log"}).Schrijf(dir);
-  });
-
-  const HttpAnswer answer = server.PostService(
-      "<bericht><document><actie>A</actie><module>W</module><sleutel>101</sleutel></document></bericht>", "text/xml");
+  const HttpAnswer answer = ActieA();
   EXPECT_EQ(answer.Status, 200);
   EXPECT_NE(answer.Body.find("<stuf:Bv02Bericht><stuf:stuurgegevens><stuf:berichtcode>Bv02</stuf:berichtcode>"),
             std::string::npos)
@@ -51,8 +75,42 @@ TEST_F(ActieAServer, NewCaseGoesOutAndItsCodeComesBack) {
             std::string::npos);
   EXPECT_NE(posts[0].Body.find("<ns:kenmerk><ns:kenmerk>W-2024-101_101_W</ns:kenmerk>"), std::string::npos);
 
-  EXPECT_EQ(Database().Sql("select dvdmszaakcode from tbomgvergunning where dnkey = 101").Rows.at(0).at(0).Text,
-            "ZK-2024-0815");
+  EXPECT_EQ(Zaakcode(), "ZK-2024-0815");
+}
+
+TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
+  struct TGeval {
+    std::size_t Bytes;    // the reply, blanks added before its message
+    std::string Code;     // the answer's
+    std::string Zaakcode; // written back ("-" for none)
+  };
+  const TGeval gevallen[] = {
+      {2048, "Bv02", "ZK-2024-0815"},
+      {2049, "Fo02", "-"},
+  };
+  for (const TGeval& g : gevallen) {
+    SCOPED_TRACE(g.Bytes);
+    std::string reply = kBv02;
+    const std::size_t body = reply.find("<soapenv:Body>") + std::string("<soapenv:Body>").size();
+    reply.insert(body, std::string(g.Bytes - reply.size(), ' '));
+    TLoopbackPeer peer(ScriptAntwoord(200, reply));
+    ZetZaakSysteemAdres(Database(), peer.Url("http", "/zaaksysteem"));
+    Database().Sql("update tbomgvergunning set dvdmszaakcode = null where dnkey = 101");
+
+    const HttpAnswer answer = ActieA();
+    EXPECT_EQ(answer.Status, 200);
+    EXPECT_NE(answer.Body.find("<stuf:berichtcode>" + g.Code + "</stuf:berichtcode>"), std::string::npos)
+        << answer.Body;
+    EXPECT_EQ(peer.Ontvangen().size(), 1u);
+    EXPECT_EQ(Zaakcode(), g.Zaakcode);
+    if (g.Code == "Fo02") {
+      EXPECT_NE(answer.Body.find("<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van "
+                                 "het zaaksysteem op Lk02 van " + peer.Url("http", "/zaaksysteem") +
+                                 ": Het antwoord is groter dan 2048 bytes (HTTP 200"),
+                std::string::npos)
+          << answer.Body;
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ComposerFixture.h"
 #include "KoppelingWebservice.h"
 #include "LumoSupport.h"
+#include "WebserviceVOSK.h"
 #include "ZvXMLParser.h"
 
 using namespace composer_test;
@@ -92,12 +93,6 @@ TEST_F(LumoBericht, KindKeysAndModuleOfTheMessage) {
 // Actie A through the worker, with the case system played by loopback peers.
 class ActieA : public TLumoSuite<ActieA> {
  protected:
-  static void SetUpTestSuite() {
-    // A peer that stays silent is given up after ten seconds, a time within
-    // which a loaded machine ends every other post.
-    setenv("TAVA_LINK_TIMEOUTS", "10,10", 1);
-    TComposerSuite<ActieA>::SetUpTestSuite();
-  }
   void SetUp() override {
     TLumoSuite<ActieA>::SetUp();
     Wijzig("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null",
@@ -118,16 +113,9 @@ class ActieA : public TLumoSuite<ActieA> {
     Instelling("Koppeling ZAAK", "HTTPSoapAction_genereerZaakIdentificatie_Di02", "dvstring", "'urn:Di02'");
   }
 
-  // DVDMSZAAKCODE and DVINTZAAKCODE of a row ("-" for NULL).
-  std::pair<std::string, std::string> Codes(const std::string& tabel, int key) {
-    const TDbResult r = Database().Sql("select coalesce(dvdmszaakcode, '-'), coalesce(dvintzaakcode, '-') from " +
-                                       tabel + " where dnkey = " + std::to_string(key));
-    return {r.Rows.at(0).at(0).Text, r.Rows.at(0).at(1).Text};
-  }
-};
-
-TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
-  struct TGeval {
+  // One actie A for case 101, posted to the peers of the case: the posts
+  // they saw, the answer, the codes written back and the log.
+  struct TActieGeval {
     std::string Naam;
     bool Methode1 = false;
     std::string Versie = "3.1.6";
@@ -141,12 +129,75 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
     std::string NietGelezen = {};             // the start of the reason why the reply was not taken as read
     std::string Logdeel = {};                 // part of a line that the request logged
   };
+  void Controleer(const TActieGeval& g) {
+    TLoopbackPeer hoofd(g.Hoofd);
+    TLoopbackPeer vrij(g.Vrij);
+    Koppeling(hoofd, vrij);
+    Instelling("Koppeling ZAAK", "Methode", "dfnumber1", g.Methode1 ? "1" : "0");
+    Instelling("Koppeling ZAAK", "Methode", "dvstring", g.Lvo ? "'StUF-LVO 305'" : "null");
+    Instelling("Koppeling ZAAK", "Methode", "d1logic", "'T'");
+    Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
+    Database().Sql("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 101");
+
+    const std::size_t mark = TTestLog::Get().Markeer();
+    const std::string antwoord = Verwerk(Document("A", "W", "101"));
+
+    std::vector<std::string> posts;
+    for (const TLoopbackPeer* peer : {&vrij, &hoofd}) {
+      for (const TOntvangen& o : peer->Ontvangen()) {
+        posts.push_back(Berichtnaam(o.Body) + " " + o.Doel + " " + o.Kop("SOAPAction").value_or("(none)"));
+      }
+    }
+    EXPECT_EQ(posts, g.Posts);
+    EXPECT_EQ(Code(antwoord), g.Antwoordcode) << antwoord;
+    if (!g.Foutdeel.empty()) {
+      EXPECT_NE(antwoord.find(g.Foutdeel), std::string::npos) << antwoord;
+    }
+    EXPECT_EQ(Codes("tbomgvergunning", 101), g.Rij);
+    const std::string nietGelezen = "TObjLumoNaarZaakSysteem - Antwoord van het zaaksysteem niet gelezen: ";
+    std::vector<std::string> redenen;
+    for (const std::string& regel : TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem")) {
+      if (regel.rfind(nietGelezen, 0) == 0) redenen.push_back(regel.substr(nietGelezen.size()));
+    }
+    EXPECT_EQ(redenen.size(), g.NietGelezen.empty() ? 0u : 1u) << ::testing::PrintToString(redenen);
+    if (!redenen.empty() && !g.NietGelezen.empty()) {
+      EXPECT_EQ(redenen[0].find(g.NietGelezen), 0u) << redenen[0];
+    }
+    if (!g.Logdeel.empty()) {
+      const std::vector<std::string> regels = TTestLog::Get().Regels(mark);
+      EXPECT_TRUE(std::any_of(regels.begin(), regels.end(),
+                              [&](const std::string& regel) { return regel.find(g.Logdeel) != std::string::npos; }))
+          << ::testing::PrintToString(regels);
+    }
+    if (g.Methode1 && !hoofd.Ontvangen().empty()) {
+      // The zakLk01 carries the generated identification and the indicator.
+      const std::string body = hoofd.Ontvangen().front().Body;
+      EXPECT_NE(body.find("<ns:object stuf:entiteittype=\"ZAK\" stuf:verwerkingssoort=\"T\"><ns:identificatie>" +
+                          g.Rij.second + "</ns:identificatie>"),
+                std::string::npos);
+      EXPECT_NE(body.find("<stuf:indicatorOvername>V</stuf:indicatorOvername>"), std::string::npos);
+    }
+  }
+
+  // DVDMSZAAKCODE and DVINTZAAKCODE of a row ("-" for NULL).
+  std::pair<std::string, std::string> Codes(const std::string& tabel, int key) {
+    const TDbResult r = Database().Sql("select coalesce(dvdmszaakcode, '-'), coalesce(dvintzaakcode, '-') from " +
+                                       tabel + " where dnkey = " + std::to_string(key));
+    return {r.Rows.at(0).at(0).Text, r.Rows.at(0).at(1).Text};
+  }
+};
+
+TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
   const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
   const std::string lk02 = "zakLk02 /lk02 \"urn:zakLk02\"";
   const std::string bv02 = Antwoord("Bv02Bericht", "Bv02", "<StUF:melding>ZK-0020 &amp; co</StUF:melding>");
   const std::string bv02Bericht = bv02.substr(bv02.find("<StUF:Bv02Bericht>"),
                                               bv02.find("</soapenv:Body>") - bv02.find("<StUF:Bv02Bericht>"));
-  const std::string zonderDeclaratie = Bv02("Z-Caf\xC3\xA9-\xC3\x9F-\xE2\x82\xAC-1");
+  // Valid UTF-8 up to its last character, which is the Windows-1252 "\xE9".
+  const std::string zonderDeclaratie = Bv02("Z-Caf\xC3\xA9-\xC3\x9F-\xE2\x82\xAC-\xE9");
+  // The euro and "oe" of ISO-8859-15, which Windows-1252 reads as currency
+  // sign and one half.
+  const std::string iso885915 = Bv02("Z-\xA4-\xBD-1");
   const std::string niet = "het bericht bevat ";
   const std::string overgenomen = "Code van het zaaksysteem niet overgenomen: ";
   const std::string reden = "Zaaktype OMV-REG is niet actief";
@@ -164,7 +215,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"\n    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
       "  <soap:Body>\n    <soap:Fault>\n" + std::string(160, ' ') + "<faultcode>soap:Server</faultcode>\n"
       "      <faultstring>" + reden + "</faultstring>\n    </soap:Fault>\n  </soap:Body>\n</soap:Envelope>\n";
-  const std::vector<TGeval> gevallen = {
+  const std::vector<TActieGeval> gevallen = {
       {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
       {"Bv02 without melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("")), {},
@@ -188,8 +239,6 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       {"Bv02 cut inside its melding", false, "3.1.6", false,
        ScriptAntwoord(200, Bv02("Z-2026-0012").substr(0, Bv02("Z-2026-0012").find("Z-2026-0") + 8)), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02", "", {"-", "-"}, "het bericht is afgebroken"},
-      {"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
-       "", {"-", "-"}},
       {"1 MB of garbage", false, "3.1.6", false, ScriptGroot(1'000'000), {}, {"zakLk02 /lk02 \"urn:zakLk02\""}, "Fo02",
        "", {"-", "-"}},
       // A reply is read as it came: an escaped "<" or quote stays a character.
@@ -210,10 +259,16 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {lk02}, "Bv02", "", {"ZK-0020 & co", "-"}},
       {"Bv02 escaped whole", false, "3.1.6", false, ScriptAntwoord(200, EncodeXMLText(bv02)), {}, {lk02}, "Bv02", "",
        {"ZK-0020 & co", "-"}},
+      // Without a declaration a reply is read in its Content-Type's charset:
+      // without it these bytes would read as Windows-1252.
       {"UTF-8 without a declaration, with its charset", false, "3.1.6", false,
        ScriptAntwoord(200, zonderDeclaratie.substr(zonderDeclaratie.find("<soapenv:Envelope")),
                       {"Content-Type: text/xml; charset=UTF-8"}),
-       {}, {lk02}, "Bv02", "", {"Z-Caf\xE9-\xDF-\x80-1", "-"}},
+       {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "een byte die geen UTF-8 is", "(UTF-8 volgens de Content-Type)"},
+      {"ISO-8859-15 without a declaration, with its charset", false, "3.1.6", false,
+       ScriptAntwoord(200, iso885915.substr(iso885915.find("<soapenv:Envelope")),
+                      {"Content-Type: text/xml; charset=ISO-8859-15"}),
+       {}, {lk02}, "Bv02", "", {"Z-\x80-\x9C-1", "-"}},
       // Not taken as read: nothing is written back.
       {"Bv02 with a CDATA section", false, "3.1.6", false, ScriptAntwoord(200, Bv02("<![CDATA[<b/>Z-2026-000520]]>")),
        {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "een CDATA-sectie"},
@@ -283,56 +338,24 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        ScriptAntwoord(200, Du02(std::string(41, 'I'))), {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\""}, "Fo02",
        "", {"-", "-"}, "", "de identificatie '" + std::string(41, 'I') + "' in het antwoord op Di02 is langer dan 40"},
   };
-  for (const TGeval& g : gevallen) {
+  for (const TActieGeval& g : gevallen) {
     SCOPED_TRACE(g.Naam);
-    TLoopbackPeer hoofd(g.Hoofd);
-    TLoopbackPeer vrij(g.Vrij);
-    Koppeling(hoofd, vrij);
-    Instelling("Koppeling ZAAK", "Methode", "dfnumber1", g.Methode1 ? "1" : "0");
-    Instelling("Koppeling ZAAK", "Methode", "dvstring", g.Lvo ? "'StUF-LVO 305'" : "null");
-    Instelling("Koppeling ZAAK", "Methode", "d1logic", "'T'");
-    Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
-    Database().Sql("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 101");
-
-    const std::size_t mark = TTestLog::Get().Markeer();
-    const std::string antwoord = Verwerk(Document("A", "W", "101"));
-
-    std::vector<std::string> posts;
-    for (const TLoopbackPeer* peer : {&vrij, &hoofd}) {
-      for (const TOntvangen& o : peer->Ontvangen()) {
-        posts.push_back(Berichtnaam(o.Body) + " " + o.Doel + " " + o.Kop("SOAPAction").value_or("(none)"));
-      }
-    }
-    EXPECT_EQ(posts, g.Posts);
-    EXPECT_EQ(Code(antwoord), g.Antwoordcode) << antwoord;
-    if (!g.Foutdeel.empty()) {
-      EXPECT_NE(antwoord.find(g.Foutdeel), std::string::npos) << antwoord;
-    }
-    EXPECT_EQ(Codes("tbomgvergunning", 101), g.Rij);
-    const std::string nietGelezen = "TObjLumoNaarZaakSysteem - Antwoord van het zaaksysteem niet gelezen: ";
-    std::vector<std::string> redenen;
-    for (const std::string& regel : TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem")) {
-      if (regel.rfind(nietGelezen, 0) == 0) redenen.push_back(regel.substr(nietGelezen.size()));
-    }
-    EXPECT_EQ(redenen.size(), g.NietGelezen.empty() ? 0u : 1u) << ::testing::PrintToString(redenen);
-    if (!redenen.empty() && !g.NietGelezen.empty()) {
-      EXPECT_EQ(redenen[0].find(g.NietGelezen), 0u) << redenen[0];
-    }
-    if (!g.Logdeel.empty()) {
-      const std::vector<std::string> regels = TTestLog::Get().Regels(mark);
-      EXPECT_TRUE(std::any_of(regels.begin(), regels.end(),
-                              [&](const std::string& regel) { return regel.find(g.Logdeel) != std::string::npos; }))
-          << ::testing::PrintToString(regels);
-    }
-    if (g.Methode1 && !hoofd.Ontvangen().empty()) {
-      // The zakLk01 carries the generated identification and the indicator.
-      const std::string body = hoofd.Ontvangen().front().Body;
-      EXPECT_NE(body.find("<ns:object stuf:entiteittype=\"ZAK\" stuf:verwerkingssoort=\"T\"><ns:identificatie>" +
-                          g.Rij.second + "</ns:identificatie>"),
-                std::string::npos);
-      EXPECT_NE(body.find("<stuf:indicatorOvername>V</stuf:indicatorOvername>"), std::string::npos);
-    }
+    Controleer(g);
   }
+}
+
+// A case system that stays silent is given up at the post's time-out. The
+// test runs in a process of its own (ctest entry
+// processing_LumoNaarZaakSysteem_TimeOut) whose environment sets the
+// time-outs at two seconds; every other post keeps the defaults, which a
+// loaded machine meets.
+TEST_F(ActieA, SilenceEndsAtThePostTimeOut) {
+  if (LinkLimieten().PostMs > 10'000) {
+    GTEST_SKIP() << "runs with TAVA_LINK_TIMEOUTS=2,2 (processing_LumoNaarZaakSysteem_TimeOut)";
+  }
+  Controleer({"silence until the time-out", false, "3.1.6", false, ScriptStil(), {}, {"zakLk02 /lk02 \"urn:zakLk02\""},
+              "Fo02", "<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van het zaaksysteem op Lk02",
+              {"-", "-"}, "", "timed out"});
 }
 
 TEST_F(ActieA, BadMessagesPostNothingAndNameTheirReason) {
