@@ -218,7 +218,9 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     post.Max = limieten.MaxAntwoordBytes;
     post.Zet(CURLOPT_WRITEFUNCTION, &TPost::Schrijf);
     post.Zet(CURLOPT_WRITEDATA, &post);
-    post.Zet(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limieten.MaxAntwoordBytes));
+    // The cap is kept by Schrijf, which also keeps the start of a reply
+    // beyond it for the reason: a size limit of the transport would refuse a
+    // reply of known length before one byte of it is read.
     post.Zet(CURLOPT_CONNECTTIMEOUT_MS, limieten.VerbindenMs);
     post.Zet(CURLOPT_TIMEOUT_MS, limieten.PostMs);
     // A proxy only as the settings say: none from the environment.

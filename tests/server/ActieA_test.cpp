@@ -106,7 +106,7 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
     if (g.Code == "Fo02") {
       EXPECT_NE(answer.Body.find("<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van "
                                  "het zaaksysteem op Lk02 van " + peer.Url("http", "/zaaksysteem") +
-                                 ": Het antwoord is groter dan 2048 bytes (HTTP 200"),
+                                 ": Het antwoord is groter dan 2048 bytes (HTTP 200, begin van de inhoud: &lt;?xml version="),
                 std::string::npos)
           << answer.Body;
     }
