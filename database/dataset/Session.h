@@ -64,6 +64,11 @@ class TDbSession {
   // that is gone has ended it on the server already).
   void RollbackTransactie() noexcept;
   bool InTransactie() const { return inTransactie_; }
+  // Runs werk as one transaction: committed when it gives true, rolled back
+  // when it gives false or raises (the exception passes on). The database's
+  // text of a refused commit, after which nothing of werk stays; empty
+  // otherwise.
+  std::string InEenTransactie(const std::function<bool()>& werk);
   // A lock on the key, held to the end of the transaction: PostgreSQL's
   // advisory transaction lock on a hash of the key (so it holds between
   // processes), for other vendors a lock inside this process. Outside a

@@ -1,6 +1,7 @@
 // The transaction of a data module's session, its savepoints and the locks
 // that hold to its end.
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <set>
 
@@ -74,6 +75,27 @@ void TDbSession::RollbackTransactie() noexcept {
     // The server ends the transaction of a connection that is gone.
   }
   GeefProcesSlotenVrij();
+}
+
+std::string TDbSession::InEenTransactie(const std::function<bool()>& werk) {
+  StartTransactie();
+  bool gelukt = false;
+  try {
+    gelukt = werk();
+  } catch (...) {
+    RollbackTransactie();
+    throw;
+  }
+  if (!gelukt) {
+    RollbackTransactie();
+    return {};
+  }
+  try {
+    CommitTransactie();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
 }
 
 void TDbSession::GeefProcesSlotenVrij() noexcept {

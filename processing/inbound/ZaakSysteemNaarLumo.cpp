@@ -207,26 +207,14 @@ std::string TObjZaakSysteemNaarLumo::BezigMap() const {
 }
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::InTransactie(const std::function<TVerwerkingsResultaat()>& verwerk) {
-  TDbSession& sessie = FDataModule->Session();
-  sessie.StartTransactie();
   TVerwerkingsResultaat resultaat = vrFout;
-  try {
+  const std::string fout = FDataModule->Session().InEenTransactie([&] {
     resultaat = verwerk();
-  } catch (...) {
-    sessie.RollbackTransactie();
-    throw;
-  }
-  if (resultaat != vrGeaccepteerd) {
-    sessie.RollbackTransactie();
-    return resultaat;
-  }
-  try {
-    sessie.CommitTransactie();
-  } catch (const std::exception& e) {
-    FResultaatTekst = std::string("Opslaan in de database mislukt: ") + e.what();
-    return vrFout;
-  }
-  return resultaat;
+    return resultaat == vrGeaccepteerd;
+  });
+  if (fout.empty()) return resultaat;
+  FResultaatTekst = "Opslaan in de database mislukt: " + fout;
+  return vrFout;
 }
 
 TVerwerkingsResultaat TObjZaakSysteemNaarLumo::VerwerkZakLk02() {

@@ -491,24 +491,12 @@ std::string TObjLumoNaarZaakSysteem::GeefZaakcode() const {
 }
 
 bool TObjLumoNaarZaakSysteem::SchrijfTerug(const std::string& wat, const std::function<std::string()>& schrijf) {
-  TDbSession& sessie = FDataModule->Session();
-  sessie.StartTransactie();
   std::string fout;
-  try {
+  const std::string commitFout = FDataModule->Session().InEenTransactie([&] {
     fout = schrijf();
-  } catch (...) {
-    sessie.RollbackTransactie();
-    throw;
-  }
-  if (fout.empty()) {
-    try {
-      sessie.CommitTransactie();
-    } catch (const std::exception& e) {
-      fout = e.what();
-    }
-  } else {
-    sessie.RollbackTransactie();
-  }
+    return fout.empty();
+  });
+  if (fout.empty()) fout = commitFout;
   if (fout.empty()) return true;
   FTransportFout = "Schrijven van " + wat + " mislukt: " + fout;
   FFoutomschrijving = FTransportFout;
