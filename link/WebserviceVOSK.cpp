@@ -250,7 +250,7 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
 
     const CURLcode code = curl_easy_perform(post.Curl);
     if (code != CURLE_OK) {
-      if (post.TeGroot || code == CURLE_FILESIZE_EXCEEDED) {
+      if (post.TeGroot) {
         // Not taken, so no reply: the reason names its status and start.
         long status = 0;
         curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
