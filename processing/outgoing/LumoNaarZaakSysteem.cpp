@@ -310,10 +310,8 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
     // The case system's own reason, which a body that is printed over many
     // lines may hold beyond its start.
     if (!FFoutcode.empty() || !FFoutomschrijving.empty()) {
-      reden += ", reden: " + LogbaarBegin(FFoutcode.empty() ? FFoutomschrijving
-                                                           : FFoutomschrijving.empty()
-                                                                 ? FFoutcode
-                                                                 : FFoutcode + " " + FFoutomschrijving);
+      const char* tussen = FFoutcode.empty() || FFoutomschrijving.empty() ? "" : " ";
+      reden += ", reden: " + LogbaarBegin(FFoutcode + tussen + FFoutomschrijving);
     }
     reden += FAntwoordBegin.empty() ? std::string(", zonder inhoud")
                                     : ", begin van de inhoud: " + LogbaarBegin(FAntwoordBegin);
