@@ -78,8 +78,8 @@ void TObjAanvraagBericht::Initialiseer(TFrmDataModule& dataModule) {
 TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestText, std::string_view contentType,
                                                       std::string_view contentEncoding) {
   FBericht = requestText;
-  FContentType = contentType;
   FGemerkt.reset();
+  FTekenset = {};
   // A compressed body is no text: not one byte of it says what it holds.
   FLeesFout = ZoekInhoudCodering(contentEncoding);
   if (!FLeesFout.empty()) {
@@ -87,7 +87,8 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
     FElement = nullptr;
     return bsOnbekend;
   }
-  const TTekensetKeuze tekenset = KiesTekenset(requestText, contentType);
+  FTekenset = KiesTekenset(requestText, contentType);
+  const TTekensetKeuze& tekenset = FTekenset;
   std::string eigen;  // the text in the system's own character set, where it had to change
   std::string_view tekst = requestText;
   // A text of two or four bytes a character holds zero bytes of its own: it
@@ -151,11 +152,10 @@ std::string TObjAanvraagBericht::GeschrevenTekst(const TXMLItem& item) {
   if (FGemerkt == nullptr) {
     // Read as BepaalBerichtsoort reads it, with the characters marked: the
     // same tree, element for element.
-    const TTekensetKeuze tekenset = KiesTekenset(FBericht, FContentType);
     std::string_view tekst = FBericht;
-    if (!tekenset.Breed()) tekst = tekst.substr(0, tekst.find('\0'));
+    if (!FTekenset.Breed()) tekst = tekst.substr(0, tekst.find('\0'));
     FGemerkt = std::make_unique<TVoskParser>();
-    FGemerkt->SetXML(VerwijderPrefixen(NaarEigenTekensetGemerkt(tekst, tekenset)));
+    FGemerkt->SetXML(VerwijderPrefixen(NaarEigenTekensetGemerkt(tekst, FTekenset)));
   }
   const TXMLItem* gemerkt = &FGemerkt->Parser().Root();
   for (const int index : pad) {

@@ -10,6 +10,7 @@
 
 #include "BerichtTypen.h"
 #include "BerichtVerwerkers.h"
+#include "Tekenset.h"
 #include "VoskParser.h"
 
 class TClientDataSet;
@@ -116,7 +117,7 @@ class TObjAanvraagBericht {
   std::string FReferentienummer;
   std::string FCrossRefnummer;
   std::string_view FBericht;  // the request as received; the caller keeps the text
-  std::string FContentType;   // the Content-Type it came with
+  TTekensetKeuze FTekenset;   // how it is read, as its encoding and Content-Type say
   std::unique_ptr<TVoskParser> FGemerkt;  // GeschrevenTekst's reading
   std::string FLeesFout;
   std::string FOnbekendReden;
