@@ -195,6 +195,28 @@ bool KentTekenset(const std::string& naam) {
   return true;
 }
 
+// UTF-8 to Windows-1252, each character that Windows-1252 lacks (and each
+// byte that is no part of a valid sequence) becoming vervanging.
+std::string Utf8NaarWindows1252Met(std::string_view text, char vervanging) {
+  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+  return Converteer("WINDOWS-1252", "UTF-8", text, 1, [vervanging](std::string_view rest, std::string& uit) {
+    uit.assign(1, vervanging);
+    return Utf8Reeks(rest).Lengte;
+  });
+}
+
+// A text in the named encoding to UTF-8, each byte that is no character of
+// that encoding (with the rest of the character it begins) becoming
+// vervanging. Raises std::runtime_error for a name the converter must not
+// be given.
+std::string TekensetNaarUtf8(std::string_view text, const std::string& tekenset, std::string_view vervanging) {
+  if (!IsVeiligeNaam(tekenset)) throw std::runtime_error("unknown character set " + tekenset);
+  return Converteer("UTF-8", tekenset.c_str(), text, 4, [&](std::string_view rest, std::string& uit) {
+    uit = vervanging;
+    return std::min(rest.size(), Tekenbreedte(tekenset));
+  });
+}
+
 }  // namespace
 
 bool IsUtf8Naam(std::string_view charset) { return AnsiSameText(charset, "UTF-8") || AnsiSameText(charset, "UTF8"); }
@@ -296,24 +318,12 @@ std::string NaarEigenTekenset(std::string_view text, const TTekensetKeuze& keuze
 }
 
 std::string TekensetNaarWindows1252(std::string_view text, const std::string& tekenset) {
-  if (!IsVeiligeNaam(tekenset)) throw std::runtime_error("unknown character set " + tekenset);
   // Through UTF-8, which holds every character, so that what Windows-1252
   // lacks becomes "?" as in a message read as UTF-8.
-  const std::string utf8 =
-      Converteer("UTF-8", tekenset.c_str(), text, 4, [&](std::string_view rest, std::string& vervanging) {
-        vervanging = "?";
-        return std::min(rest.size(), Tekenbreedte(tekenset));
-      });
-  return Utf8NaarWindows1252(utf8);
+  return Utf8NaarWindows1252(TekensetNaarUtf8(text, tekenset, "?"));
 }
 
-std::string Utf8NaarWindows1252(std::string_view text) {
-  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-  return Converteer("WINDOWS-1252", "UTF-8", text, 1, [](std::string_view rest, std::string& vervanging) {
-    vervanging = "?";
-    return Utf8Reeks(rest).Lengte;
-  });
-}
+std::string Utf8NaarWindows1252(std::string_view text) { return Utf8NaarWindows1252Met(text, '?'); }
 
 std::string Windows1252NaarUtf8(std::string_view text) {
   return Converteer("UTF-8", "WINDOWS-1252", text, 3, [](std::string_view rest, std::string& vervanging) {
@@ -340,16 +350,6 @@ std::uint32_t Utf8CodePunt(std::string_view s, std::size_t lengte) {
   std::uint32_t code = byte(0) & (0x7Fu >> lengte);
   for (std::size_t i = 1; i < lengte; ++i) code = (code << 6) | (byte(i) & 0x3F);
   return code;
-}
-
-// UTF-8 to Windows-1252, each character that Windows-1252 lacks (and each
-// byte that is no part of a valid sequence) becoming vervanging.
-std::string Utf8NaarWindows1252Met(std::string_view text, char vervanging) {
-  if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
-  return Converteer("WINDOWS-1252", "UTF-8", text, 1, [vervanging](std::string_view rest, std::string& uit) {
-    uit.assign(1, vervanging);
-    return Utf8Reeks(rest).Lengte;
-  });
 }
 
 // Each character reference that the reader would read as a character that
@@ -399,14 +399,8 @@ std::string NaarEigenTekensetGemerkt(std::string_view text, const TTekensetKeuze
   } else if (keuze.Utf8) {
     eigen = Utf8NaarWindows1252Met(text, OntbrekendTeken);
   } else {
-    if (!IsVeiligeNaam(keuze.Tekenset)) throw std::runtime_error("unknown character set " + keuze.Tekenset);
     // A byte that is no character becomes U+FFFD, which Windows-1252 lacks.
-    const std::string utf8 =
-        Converteer("UTF-8", keuze.Tekenset.c_str(), text, 4, [&](std::string_view rest, std::string& vervanging) {
-          vervanging = "\xEF\xBF\xBD";
-          return std::min(rest.size(), Tekenbreedte(keuze.Tekenset));
-        });
-    eigen = Utf8NaarWindows1252Met(utf8, OntbrekendTeken);
+    eigen = Utf8NaarWindows1252Met(TekensetNaarUtf8(text, keuze.Tekenset, "\xEF\xBF\xBD"), OntbrekendTeken);
   }
   return MerkOntbrekendeReferenties(eigen);
 }
