@@ -175,15 +175,13 @@ stop_run
 # system hands out to outgoing connections, and such a connection holds that
 # port now: the run command serves with its data, on a port outside that
 # range, which TAVA.INI and pg-cluster.env name.
-python3 -c '
-import socket, sys, time
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(1)
-client = socket.create_connection(listener.getsockname())
-peer, _ = listener.accept()
-print(client.getsockname()[1], flush=True)
-time.sleep(600)
+perl -MIO::Socket::INET -e '
+  $listener = IO::Socket::INET->new(Listen => 1, LocalAddr => "127.0.0.1", LocalPort => 0, Proto => "tcp") or die "$!";
+  $client = IO::Socket::INET->new(PeerAddr => "127.0.0.1", PeerPort => $listener->sockport, Proto => "tcp") or die "$!";
+  $peer = $listener->accept;
+  $| = 1;
+  print $client->sockport, "\n";
+  sleep 600;
 ' >"$work/held.port" &
 holder=$!
 for _ in $(seq 100); do [ ! -s "$work/held.port" ] || break; sleep 0.1; done
