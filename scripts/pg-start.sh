@@ -8,13 +8,15 @@
 #
 # The cluster lives in a new temporary folder (or in TAVA_PG_BASE, which must
 # not exist yet: what is there is left as it is), listens on 127.0.0.1 at a
-# free port and on a Unix socket inside that folder, which only the account
-# that runs the server (and root) may use. STATE_FILE receives lines
-# KEY=VALUE that tell the tests how to reach it (and scripts/pg-stop.sh how to
-# remove it); the folder's file start-options holds the server options it was
-# started with but those of its socket, so that it can be started again as it
-# was wherever the folder has moved to (with the socket's options of
-# scripts/pg-socket.sh for the folder's path then).
+# free port outside the range of outgoing connections (scripts/pg-port.sh)
+# and on a Unix socket inside that folder, which only the account that runs
+# the server (and root) may use. STATE_FILE receives lines KEY=VALUE that
+# tell the tests how to reach it (and scripts/pg-stop.sh how to remove it);
+# the folder's file start-options holds the server options it was started
+# with but its port (TAVA_PG_PORT of STATE_FILE) and those of its socket, so
+# that it can be started again as it was wherever the folder has moved to
+# (with the socket's options of scripts/pg-socket.sh for the folder's path
+# then).
 # Run as root, the server runs as the postgres system user, since the server
 # refuses to run as root.
 #
@@ -66,6 +68,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 as_server() { (cd "$base" && "${run[@]}" "$@"); }
 . "$here/pg-socket.sh"
+. "$here/pg-port.sh"
 
 fail() {
   echo "pg-start: $*" >&2
@@ -83,11 +86,11 @@ as_server "$bindir/initdb" -D "$base/data" -U postgres -E UTF8 --locale=C \
 # between the test and the start.
 port=""
 for attempt in 1 2 3 4 5 6 7 8; do
-  candidate=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+  candidate=$(random_port)
   if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then continue; fi
-  options="-p $candidate -c listen_addresses=127.0.0.1 $durability -c max_connections=200"
-  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 -o "$options $(socket_options "$base")" \
-    start >/dev/null 2>&1; then
+  options="-c listen_addresses=127.0.0.1 $durability -c max_connections=200"
+  if as_server "$bindir/pg_ctl" -D "$base/data" -l "$base/server.log" -w -t 30 \
+    -o "-p $candidate $options $(socket_options "$base")" start >/dev/null 2>&1; then
     port=$candidate
     break
   fi

@@ -41,6 +41,7 @@ marker="$db/cluster.env"
 server=()
 [ "$(id -u)" -eq 0 ] && server=(runuser -u postgres --)
 . "$top/scripts/pg-socket.sh"
+. "$top/scripts/pg-port.sh"
 # A value of the cluster's copy of its state, or of the state file given.
 pg() { sed -n "s/^$1=//p" "${2:-$marker}"; }
 # The folder that really holds the cluster: the server's own paths are its
@@ -139,9 +140,30 @@ if [ ! -f "$marker" ]; then
 fi
 
 # A later start: the same cluster on the same port, which "TAVA.INI" names,
-# wherever its folder is now.
+# wherever its folder is now. A port in the range of outgoing connections
+# (chosen there by an earlier version of this command) is moved out of it
+# once, before the cluster starts: another program's connection may hold it.
+# The cluster's copy of its state names the new port, and the earlier one as
+# TAVA_PG_MOVED_FROM, so that the run command can make "TAVA.INI" follow.
 find_real
 port=$(pg TAVA_PG_PORT)
+if ! running && outgoing_port "$port"; then
+  for attempt in 1 2 3 4 5 6 7 8; do
+    candidate=$(random_port)
+    outgoing_port "$candidate" && break
+    (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null && continue
+    (
+      umask 077
+      { grep -v '^TAVA_PG_\(PORT\|MOVED_FROM\)=' "$marker"; echo "TAVA_PG_PORT=$candidate"; echo "TAVA_PG_MOVED_FROM=$port"; } >"$marker.tmp"
+      mv "$marker.tmp" "$marker"
+    )
+    echo "run-database: the database's port $port lies in the range from which the system hands out the ports of" \
+      "outgoing connections ($(outgoing_range | tr ' ' -)), where another program's connection may hold it;" \
+      "the database listens on port $candidate from now on"
+    port=$candidate
+    break
+  done
+fi
 (
   umask 077
   {
@@ -157,10 +179,11 @@ if running; then
 fi
 socket_fits "$real" || { echo "run-database: the path of $real is too long for the database's socket; move the run folder to a shorter path" >&2; exit 1; }
 server_reaches "$real" || { echo "run-database: the postgres user cannot reach $real; move the run folder where it can" >&2; exit 1; }
-# The socket's options are this start's (they also close the socket of a
-# cluster whose start-options were written before only its server's account
-# could use it).
-options="$(cat "$real/start-options") $(socket_options "$real")"
+# The port is the one of the cluster's state (start-options written by an
+# earlier version name one too, which goes). The socket's options are this
+# start's (they also close the socket of a cluster whose start-options were
+# written before only its server's account could use it).
+options="-p $port $(sed 's/^-p [0-9]* //' "$real/start-options") $(socket_options "$real")"
 # After a crash the server replays its log before it takes connections; the
 # processes of the crashed server may need a moment to go first.
 started=0

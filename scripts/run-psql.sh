@@ -2,7 +2,11 @@
 # Opens psql on the demonstration database of scripts/run.sh while it runs.
 # Arguments go to psql (for example -c "select ...").
 #
-#   scripts/run-psql.sh [psql arguments]    environment: TAVA_RUN_DIR
+#   scripts/run-psql.sh [psql arguments]    environment: TAVA_RUN_DIR (the
+#                                           run folder, default run/ in the
+#                                           checkout; a relative one is taken
+#                                           from the current folder, as
+#                                           scripts/run.sh takes it)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 run=${TAVA_RUN_DIR:-$top/run}

@@ -4,12 +4,20 @@
 # commit durable and keeps its data in the run folder from one run to the
 # next (scripts/run-database.sh), a working folder with "TAVA.INI"
 # (credentials enciphered), and tavaserver on 127.0.0.1:8080. Ctrl-C stops
-# the server and the database; the data stays for the next start.
+# the server and the database that this start started (a database that ran
+# already runs on); the data stays for the next start.
 #
 #   scripts/run.sh            environment: TAVA_RUN_DIR (working folder,
-#                             default ./run), TAVA_PORT (default 8080),
-#                             TAVA_BUILD_DIR (a build folder made already,
-#                             used as it is: no set-up and no build)
+#                             default run/ in the checkout; a relative one
+#                             is taken from the current folder), TAVA_PORT
+#                             (default 8080), TAVA_BUILD_DIR (a build folder
+#                             made already, used as it is: no set-up and no
+#                             build)
+#
+# One run command at a time serves a run folder: it holds a lock on the run
+# folder's run.lock, which names it and its tavaserver, and so does that
+# tavaserver (the database does not). A second run command on the run folder
+# says which process holds it and ends without touching anything in it.
 #
 # "TAVA.INI" is written when the database is made (the first start, or after
 # its folder was removed) or when there is none; otherwise it stays as the
@@ -19,11 +27,36 @@
 # that was moved or copied writes them into itself.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+run=${TAVA_RUN_DIR:-$top/run}
+port=${TAVA_PORT:-8080}
+mkdir -p "$run"
+run=$(cd "$run" && pwd)
 cd "$top"
+
+# The lock is held on descriptor 9, which the database (started by
+# run-database.sh) and what the set-up may start do not inherit.
+lock="$run/run.lock"
+exec 9>>"$lock"
+if ! flock -n 9; then
+  holder=$(sed -n 's/^RUN_PID=//p' "$lock")
+  server=$(sed -n 's/^SERVER_PID=//p' "$lock")
+  if [ -n "$holder" ] && ps -o args= -p "$holder" 2>/dev/null | grep -q 'run\.sh'; then
+    echo "run: the run folder $run is in use by the run command (PID $holder${server:+, its tavaserver PID $server});" \
+      "this start ends and leaves it as it is (stop that one first with Ctrl-C, or set TAVA_RUN_DIR to another run folder)" >&2
+  elif [ -n "$server" ]; then
+    echo "run: the run folder $run is in use by tavaserver (PID $server), which its run command${holder:+ (PID $holder)} left" \
+      "running when it ended without stopping it; this start ends and leaves it as it is (stop it with kill $server, then" \
+      "start again)" >&2
+  else
+    echo "run: the run folder $run is in use by another run command that is starting; this start ends and leaves it as it is" >&2
+  fi
+  exit 1
+fi
+echo "RUN_PID=$$" >"$lock"
 
 build=${TAVA_BUILD_DIR:-}
 if [ -z "$build" ]; then
-  ./scripts/setup.sh
+  ./scripts/setup.sh 9>&-
   # build/ as the test command configures it: the service, its tools and the
   # benchmarks, without the test programs.
   build=$top/build
@@ -31,10 +64,6 @@ if [ -z "$build" ]; then
   cmake --build build -j "$(nproc)"
 fi
 
-run=${TAVA_RUN_DIR:-$top/run}
-port=${TAVA_PORT:-8080}
-mkdir -p "$run"
-run=$(cd "$run" && pwd)
 ini="$run/TAVA.INI"
 write_ini=0
 [ -f "$ini" ] || write_ini=1
@@ -103,24 +132,63 @@ relocate_ini() {
   echo "run: TAVA.INI named the folders of $x for the log, the saved messages and the busy markers; it now names those of this run folder"
 }
 
+# The database's port was moved out of the range of outgoing connections
+# (run-database.sh; the cluster's state names the earlier port): a "TAVA.INI"
+# that names the earlier port for a web service names the new one.
+follow_port() {
+  local before now
+  before=$(sed -n 's/^TAVA_PG_MOVED_FROM=//p' "$run/database/cluster.env")
+  now=$(sed -n 's/^TAVA_PG_PORT=//p' "$run/database/cluster.env")
+  [ -n "$before" ] && [ -n "$now" ] || return 0
+  BEFORE=$before NOW=$now awk '
+    BEGIN { before = ENVIRON["BEFORE"]; now = ENVIRON["NOW"]; changed = 0 }
+    { line = $0; cr = sub(/\r$/, "", line) }
+    /^[ \t]*\[/ { section = tolower(line); gsub(/[ \t]/, "", section); service = (section != "[tavaserver]" && section != "[log]") }
+    service && index(line, "=") > 0 {
+      i = index(line, "="); k = substr(line, 1, i - 1); v = substr(line, i + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", k); gsub(/^[ \t]+|[ \t]+$/, "", v)
+      if (tolower(k) == "port" && v == before) { line = "Port=" now; changed = 1 }
+    }
+    { printf "%s%s\n", line, (cr ? "\r" : "") }
+    END { exit changed ? 0 : 3 }' "$ini" >"$ini.port" || { rm -f "$ini.port"; return 0; }
+  cat "$ini.port" >"$ini"
+  rm -f "$ini.port"
+  echo "run: TAVA.INI named the database's earlier port $before; it now names $now"
+}
+
 # What holds the data: the run folder, and the folder its database links to
 # (run-database.sh).
 data_folders() {
   if [ -L "$run/database" ]; then echo "$run and $(readlink -f "$run/database")"; else echo "$run"; fi
 }
 server_pid=""
+# started: this start started the database (or tried to), and stops it;
+# found: it ran already, and runs on.
+database=""
 stop_all() {
   trap - EXIT INT TERM
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 || true
-  echo "run: stopped; the database stays in $(readlink -f "$run/database"), the rest in $run (to start afresh, remove $(data_folders))"
+  case "$database" in
+    started)
+      "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 9>&- || true
+      echo "run: stopped; the database stays in $(readlink -f "$run/database"), the rest in $run (to start afresh, remove $(data_folders))"
+      ;;
+    found)
+      echo "run: stopped tavaserver; the database ran before this start and runs on (scripts/run-database.sh --stop" \
+        "$run stops it); its data is in $(readlink -f "$run/database"), the rest in $run"
+      ;;
+    *) echo "run: stopped; nothing was started" ;;
+  esac
 }
 trap stop_all EXIT INT TERM
 
-./scripts/run-database.sh "$run"
+database=started
+started=$("$top/scripts/run-database.sh" "$run" 9>&-) || { [ -z "$started" ] || echo "$started"; exit 1; }
+echo "$started"
+case "$started" in *"the database runs already"*) database=found ;; esac
 
 if [ "$write_ini" -eq 1 ]; then
   # A settings file of an earlier database names another password: it is
@@ -140,11 +208,14 @@ if [ "$write_ini" -eq 1 ]; then
       --cluster "$state" --database lumo
   )
 else
-  (umask 077 && relocate_ini)
+  (umask 077 && relocate_ini && follow_port)
 fi
 
+# tavaserver holds the lock too: when the run command is killed without
+# stopping it, the run folder stays in use while it serves.
 (cd "$run" && exec ./tavaserver --port "$port") &
 server_pid=$!
+echo "SERVER_PID=$server_pid" >>"$lock"
 sleep 1
 kill -0 "$server_pid" 2>/dev/null || { echo "run: tavaserver did not start" >&2; exit 1; }
 cat <<MSG
@@ -153,6 +224,7 @@ The service runs:  http://127.0.0.1:$port/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneK
 Log file:          $(in_run "$(ini_log Bestand)")
 Saved messages:    $(in_run "$(ini_log MapSaveBericht)")
 Database:          $(readlink -f "$run/database") (kept when it stops; remove $(data_folders) to start afresh)
-Press Ctrl-C to stop the server and the database.
+$([ "$database" = found ] && echo "Press Ctrl-C to stop the server (the database ran before this start and runs on)." ||
+  echo "Press Ctrl-C to stop the server and the database.")
 MSG
 wait "$server_pid"
