@@ -373,14 +373,16 @@ bool TFrmDataModule::RecordBestaat(const std::string& sql) {
   return bestaat;
 }
 
-bool TFrmDataModule::VoerSqlUit(const std::string& sql) {
+bool TFrmDataModule::VoerSqlUit(const std::string& sql, std::string* fout) {
+  if (fout != nullptr) fout->clear();
   try {
     TSavepoint savepoint(session_);
     CmdTemp.SetCommandText(sql);
     const bool gewijzigd = CmdTemp.ExecSQL() > 0;
     savepoint.Gelukt();
     return gewijzigd;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (fout != nullptr) *fout = e.what();
     return false;
   }
 }
@@ -398,7 +400,8 @@ void TFrmDataModule::VerversEnZoek(TClientDataSet& dataSet, double key) {
 }
 
 bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
-                                     const std::vector<std::pair<std::string, TDbValue>>& waarden) {
+                                     const std::vector<std::pair<std::string, TDbValue>>& waarden, std::string* fout) {
+  std::string reden = "Record not found or changed by another user";
   // A failed write is reported, not raised: inside a transaction it must not
   // abort the rest.
   TSavepoint savepoint(session_);
@@ -423,10 +426,12 @@ bool TFrmDataModule::BewaarOpSleutel(const std::string& dataSetNaam, const std::
       savepoint.Gelukt();
       return true;
     }
-  } catch (const EDatabaseError&) {
+  } catch (const EDatabaseError& e) {
     // Reported below, as a failed write-back is.
+    reden = e.what();
   }
-  SchrijfLog(log_, 1, "Update van dataset " + QuoteSqlText(dataSetNaam) + " mislukt! (1 fouten)");
+  SchrijfLog(log_, 1, MisluktRegel(dataSetNaam, {reden}));
+  if (fout != nullptr) *fout = reden;
   return false;
 }
 

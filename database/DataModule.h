@@ -156,14 +156,16 @@ class TFrmDataModule {
   // The statement returns a row; false also when a table or column of it is
   // not there. Every other error passes to the caller.
   bool RecordBestaat(const std::string& sql);
-  // The statement changed a row; false when it changed none or failed.
-  bool VoerSqlUit(const std::string& sql);
+  // The statement changed a row; false when it changed none or failed. fout,
+  // when given, receives the database's text of a failure (empty otherwise).
+  bool VoerSqlUit(const std::string& sql, std::string* fout = nullptr);
   // Writes the given columns of the table's row whose DNKEY is the key, at
   // once, every value bound. A failed write, also one that finds no row, is
   // logged at level 1 as a failed write-back of the dataset named
-  // ("Update van dataset 'X' mislukt! (1 fouten)") and not raised.
+  // ("Update van dataset 'X' mislukt! (1 fouten): " and the database's text)
+  // and not raised; fout, when given, receives that text.
   bool BewaarOpSleutel(const std::string& dataSetNaam, const std::string& tabel, std::int64_t sleutel,
-                       const std::vector<std::pair<std::string, TDbValue>>& waarden);
+                       const std::vector<std::pair<std::string, TDbValue>>& waarden, std::string* fout = nullptr);
   // Reopens the dataset and returns to the row with that DnKey (0: the
   // current row's), else to the first row. A table that is not there leaves
   // it closed; every other error passes to the caller.

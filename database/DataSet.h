@@ -162,8 +162,13 @@ class TSQLDataSet : public TClientDataSet {
   std::int64_t ExecSQL() { return Execute(); }
 };
 
-// Applies the dataset's change log with no error tolerated. On failure logs at
-// level 1, source "UConnectionAlgemeen": Update van dataset 'NAME' mislukt!
-// (N fouten), and takes the failed change out of the log so that it cannot
-// hold back later ones. True when everything was written.
+// The level-1 line of a failed write-back: Update van dataset 'NAME' mislukt!
+// (N fouten), followed by ": " and the database's text of each refused row
+// (separated by "; ").
+std::string MisluktRegel(const std::string& dataSetNaam, const std::vector<std::string>& fouten);
+
+// Applies the dataset's change log with no error tolerated. On failure logs
+// MisluktRegel at level 1, source "UConnectionAlgemeen", and takes the failed
+// change out of the log so that it cannot hold back later ones; ApplyErrors
+// keeps the database's text. True when everything was written.
 bool ApplyAndReport(TClientDataSet& dataSet, const TLogSink& log);

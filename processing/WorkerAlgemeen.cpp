@@ -103,15 +103,29 @@ void TWorkerAlgemeen::RegistreerVersie(const std::string& sectie) {
   if (!OpenQuery(werk, InitialisatieSql(sectie, "Versienummer"))) {
     return;
   }
+  const TDateTime nu = clock_->Now();
   if (IsLeeg(werk)) {
     werk.Append();
     werk.FieldByName("DVSECTIE").SetAsString(sectie);
     werk.FieldByName("DVITEM").SetAsString("Versienummer");
   } else {
     werk.First();
+    // Every request rewrites this row, also two at once: it says the version
+    // and the last time, so the later write wins. It is written by its key
+    // alone, not found by all its old values, which another request may
+    // just have changed; a refusal for any other reason is still logged.
+    const TField* key = werk.FindField("DNKEY");
+    if (key != nullptr && !key->IsNull()) {
+      const std::int64_t sleutel = key->AsLargeInt();
+      werk.Close();
+      FDataModule->BewaarOpSleutel(werk.Name(), "TBINITIALISATIE", sleutel,
+                                   {{"DVSTRING", TDbValue::FromString(DllVersie())},
+                                    {"DDDATUM", TDbValue::FromDateTime(DateOf(nu))},
+                                    {"DVINFO", TDbValue::FromString(FormatDateTime("hh:nn:ss", nu))}});
+      return;
+    }
     werk.Edit();
   }
-  const TDateTime nu = clock_->Now();
   werk.FieldByName("DVSTRING").SetAsString(DllVersie());
   werk.FieldByName("DDDATUM").SetAsDateTime(DateOf(nu));
   werk.FieldByName("DVINFO").SetAsString(FormatDateTime("hh:nn:ss", nu));

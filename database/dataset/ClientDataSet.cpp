@@ -198,8 +198,9 @@ void TClientDataSet::BuildFields(const TDbResult& result, std::vector<std::size_
   } else {
     for (std::size_t c = 0; c < result.Columns.size(); ++c) {
       const TDbColumn& column = result.Columns[c];
-      auto field =
-          std::make_unique<TField>(this, fields_.size(), column.Name, column.Type, column.Size, TFieldKind::Data);
+      // The server's width is no reason to cut a text: it is written whole.
+      auto field = std::make_unique<TField>(this, fields_.size(), column.Name, column.Type, column.Size,
+                                            TFieldKind::Data, false);
       field->Required = column.Required;
       fields_.push_back(std::move(field));
       columnOfField.push_back(c);

@@ -199,7 +199,9 @@ void TField::SetAsString(std::string_view text) {
     }
     default: {
       std::string value(text);
-      if (size_ > 0 && value.size() > static_cast<std::size_t>(size_)) value.resize(static_cast<std::size_t>(size_));
+      if (cutsToSize_ && size_ > 0 && value.size() > static_cast<std::size_t>(size_)) {
+        value.resize(static_cast<std::size_t>(size_));
+      }
       Store(TDbValue::FromString(std::move(value)));
       return;
     }

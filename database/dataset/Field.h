@@ -15,8 +15,19 @@ enum class TFieldKind { Data, Calculated };
 // One column of a client dataset. Reading a NULL gives "", 0 or date 0.
 class TField {
  public:
-  TField(TClientDataSet* owner, std::size_t index, std::string name, TFieldType type, int size, TFieldKind kind)
-      : owner_(owner), index_(index), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
+  // cutsToSize: a text set on the field is cut to its width. Only a field
+  // declared with its width (a persistent or calculated field) cuts; a field
+  // made from a column of the server writes its text whole, and a text the
+  // column cannot hold is refused by the database when it is written.
+  TField(TClientDataSet* owner, std::size_t index, std::string name, TFieldType type, int size, TFieldKind kind,
+         bool cutsToSize = true)
+      : owner_(owner),
+        index_(index),
+        name_(std::move(name)),
+        type_(type),
+        size_(size),
+        kind_(kind),
+        cutsToSize_(cutsToSize) {}
 
   const std::string& FieldName() const { return name_; }
   TFieldType DataType() const { return type_; }
@@ -38,8 +49,9 @@ class TField {
   bool AsBoolean() const;
 
   // Setting needs the dataset in edit or insert mode (or, for a calculated
-  // field, in its calculation). A text longer than a text field's width is
-  // cut to the width. A date outside the years 1 to 9999 is stored as NULL.
+  // field, in its calculation). A text longer than the declared width of a
+  // field that cuts is cut to the width; every other text is kept whole. A
+  // date outside the years 1 to 9999 is stored as NULL.
   void SetAsString(std::string_view text);
   void SetAsInteger(std::int64_t number);
   void SetAsFloat(double number);
@@ -57,6 +69,7 @@ class TField {
   TFieldType type_;
   int size_;
   TFieldKind kind_;
+  bool cutsToSize_;
 };
 
 // A value read from the server as the type of the field that holds it;

@@ -151,12 +151,18 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
   deleted_ = std::move(remaining);
   return errors;
 }
+std::string MisluktRegel(const std::string& dataSetNaam, const std::vector<std::string>& fouten) {
+  std::string regel = "Update van dataset " + QuoteSqlText(dataSetNaam) + " mislukt! (" +
+                      std::to_string(fouten.size()) + " fouten)";
+  // The database's own text of each refused row says why.
+  for (std::size_t i = 0; i < fouten.size(); ++i) regel += (i == 0 ? ": " : "; ") + fouten[i];
+  return regel;
+}
+
 bool ApplyAndReport(TClientDataSet& dataSet, const TLogSink& log) {
   const int errors = dataSet.ApplyUpdates(0);
   if (errors == 0) return true;
-  SchrijfLog(log, 1,
-             "Update van dataset " + QuoteSqlText(dataSet.Name()) + " mislukt! (" + std::to_string(errors) +
-                 " fouten)");
+  SchrijfLog(log, 1, MisluktRegel(dataSet.Name(), dataSet.ApplyErrors()));
   dataSet.MergeChangeLog();
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "DataFuncties.h"
 #include "ModulePath.h"
@@ -143,24 +144,35 @@ std::vector<std::string> TObjAanmakenMappen::GeefSjablonen(int module, int subMo
   return sjablonen;
 }
 
-bool TObjAanmakenMappen::MaakMap(std::string_view map, std::string_view root) {
+bool TObjAanmakenMappen::MaakMap(std::string_view map, std::string_view root, std::string* reden) {
   if (map.empty()) return true;
+  const auto mislukt = [&](std::string waarom) {
+    if (reden != nullptr) *reden = std::move(waarom);
+    return false;
+  };
   try {
     const std::optional<std::string> pad = ZaakmapOpSchijf(map, root);
-    if (!pad) return false;
+    if (!pad) return mislukt("geen geldige mapnaam onder " + std::string(root));
     struct stat info {};
-    if (::stat(pad->c_str(), &info) == 0) return true;
+    if (::stat(pad->c_str(), &info) == 0) {
+      // Only a folder counts: a file at the path holds no documents.
+      return S_ISDIR(info.st_mode) ? true : mislukt(*pad + " bestaat al en is geen map");
+    }
     // Every missing folder from the top down, each with mode 0750 at most
     // (the process's umask may take more away).
     std::size_t einde = 0;
     while (einde != std::string::npos) {
       einde = pad->find('/', einde + 1);
       const std::string deel = pad->substr(0, einde);
-      if (::mkdir(deel.c_str(), 0750) != 0 && !(errno == EEXIST && IsMap(deel))) return false;
+      if (::mkdir(deel.c_str(), 0750) == 0) continue;
+      const int fout = errno;
+      if (fout == EEXIST && IsMap(deel)) continue;
+      return mislukt(deel + ": " +
+                     (fout == EEXIST ? std::string("bestaat al en is geen map") : std::generic_category().message(fout)));
     }
     return true;
-  } catch (const std::exception&) {
-    return false;
+  } catch (const std::exception& e) {
+    return mislukt(e.what());
   }
 }
 
@@ -191,21 +203,27 @@ std::string TObjDefaultHyperlink::GeefSjabloon(int module, int subModule, int so
 }
 
 bool AanmakenMappen(TClientDataSet& dataSet, int module, std::string_view zaaknummer, TDateTime zaakdatum,
-                    int subModule, bool melden, int soortKey, std::string_view root) {
+                    int subModule, bool melden, int soortKey, std::string_view root, std::string* mislukt) {
   TObjAanmakenMappen mappen;
   mappen.ZetDataset(dataSet);
-  std::string mislukt;
+  std::string namen;
+  std::string redenen;
   for (const std::string& sjabloon : mappen.GeefSjablonen(module, subModule, soortKey)) {
     const std::string map = TObjMappenBeheer::VervangParameters(sjabloon, zaaknummer, zaakdatum);
-    if (!TObjAanmakenMappen::MaakMap(map, root)) mislukt += map + "\r\n";
+    std::string reden;
+    if (TObjAanmakenMappen::MaakMap(map, root, &reden)) continue;
+    namen += map + "\r\n";
+    redenen += (redenen.empty() ? "" : "; ") + map + " (" + reden + ")";
   }
-  if (melden && !mislukt.empty()) ShowError("Aanmaken map is mislukt!\r\n\r\n" + mislukt);
-  return mislukt.empty();
+  if (melden && !namen.empty()) ShowError("Aanmaken map is mislukt!\r\n\r\n" + namen);
+  if (mislukt != nullptr) *mislukt = redenen;
+  return namen.empty();
 }
 
 bool AanmakenMappen(TClientDataSet& dataSet, int module, std::string_view zaaknummer, TDateTime zaakdatum,
-                    int subModule, bool melden, int soortKey) {
-  return AanmakenMappen(dataSet, module, zaaknummer, zaakdatum, subModule, melden, soortKey, ZaakmappenRoot());
+                    int subModule, bool melden, int soortKey, std::string* mislukt) {
+  return AanmakenMappen(dataSet, module, zaaknummer, zaakdatum, subModule, melden, soortKey, ZaakmappenRoot(),
+                        mislukt);
 }
 
 std::string BepaalDefaultHyperlink(TClientDataSet& dataSet, int module, std::string_view zaaknummer,

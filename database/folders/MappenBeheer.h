@@ -66,8 +66,10 @@ class TObjAanmakenMappen : public TObjMappenBeheer {
   // the read passes to the caller.
   std::vector<std::string> GeefSjablonen(int module, int subModule, int soortKey);
   // Makes a filled-in folder with its missing parents under the root. An
-  // empty name, or one that already exists, counts as made. Never raises.
-  static bool MaakMap(std::string_view map, std::string_view root);
+  // empty name, or a folder that already exists, counts as made; anything
+  // else at its path (a file) is a folder that could not be made. reden,
+  // when given, receives why a folder was not made. Never raises.
+  static bool MaakMap(std::string_view map, std::string_view root, std::string* reden = nullptr);
 };
 
 class TObjDefaultHyperlink : public TObjMappenBeheer {
@@ -81,12 +83,14 @@ class TObjDefaultHyperlink : public TObjMappenBeheer {
 
 // Makes every folder of the module's templates under the root; true when
 // none failed (also when there are none). With melden set, the failed folders
-// are reported through ShowError. The dataset is closed afterwards.
+// are reported through ShowError. mislukt, when given, receives each failed
+// folder with the reason, as "folder (reason)", joined by "; ". The dataset
+// is closed afterwards.
 bool AanmakenMappen(TClientDataSet& dataSet, int module, std::string_view zaaknummer, TDateTime zaakdatum,
-                    int subModule, bool melden, int soortKey, std::string_view root);
+                    int subModule, bool melden, int soortKey, std::string_view root, std::string* mislukt = nullptr);
 // The same under ZaakmappenRoot().
 bool AanmakenMappen(TClientDataSet& dataSet, int module, std::string_view zaaknummer, TDateTime zaakdatum,
-                    int subModule, bool melden, int soortKey);
+                    int subModule, bool melden, int soortKey, std::string* mislukt = nullptr);
 
 // The default hyperlink of a new case; empty when the module has no template.
 // The dataset is closed afterwards.

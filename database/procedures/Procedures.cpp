@@ -113,6 +113,10 @@ void TObjProcedures::Log(int niveau, const std::string& tekst) const {
   if (log) log(niveau, kBron, tekst);
 }
 
+void TObjProcedures::Geweigerd(const std::string& fout) {
+  if (FDatabaseFout.empty()) FDatabaseFout = fout.empty() ? std::string("onbekende fout") : fout;
+}
+
 std::string TObjProcedures::CaseTabel() const { return TToepOp::GeefTabel(FToepOp->Module, FToepOp->SubModule); }
 
 // ---------------------------------------------------------------------------
@@ -126,6 +130,7 @@ void TObjProcedures::VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortK
   FKeyKolom = TToepOp::GeefKeyKolom(FToepOp->Module, FToepOp->SubModule);
   FDataModule->HuidigeKeyKolom = FKeyKolom;
   padZaak_ = -1;
+  FDatabaseFout.clear();
   if (FKeyKolom.empty()) return;
   // A module without a kind column has no procedures by kind.
   const std::string soortKolom = TToepOp::GeefSoortKolom(FToepOp->Module);
@@ -157,7 +162,9 @@ void TObjProcedures::VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortK
     LaadGekoppeldeProcedures();
     KiesVorigeProcedure();
     KopieerProcedureStappen(zaakKey, FProcedureKey, FStapBasis, zaakDatum);
+    if (!FDatabaseFout.empty()) return;
     KopieerChecklist(FProcedureKey, zaakKey, "");
+    if (!FDatabaseFout.empty()) return;
   }
 }
 
@@ -347,6 +354,9 @@ void TObjProcedures::KopieerProcedureStappen(std::int32_t zaakKey, std::int32_t 
     }
     zet("DDDEADLINE", AlsDatum(deadline));
     tst.Post();
+    // The write-back of the post logged a refusal; the case may not go on
+    // without this step.
+    if (!tst.ApplyErrors().empty()) Geweigerd(tst.ApplyErrors().front());
     // The carry for the next item, from this row's deadline and no term.
     TDateParts d = DecodeDate(deadline);
     const std::optional<TDateTime> volgende = BerekenDeadline(item.Termijnen(), "?", d.Day, d.Month, d.Year);
@@ -447,7 +457,8 @@ void TObjProcedures::SchrijfStap(const TStap& stap, const std::string& dataSetNa
   wijzig("DLDEADLINEVAST", stap.DeadlineVast != oud.DeadlineVast, AlsWaarde(stap.DeadlineVast));
   // A row written without a change costs no statement.
   if (waarden.empty()) return;
-  FDataModule->BewaarOpSleutel(dataSetNaam, kStappenTabel, stap.Key, waarden);
+  std::string fout;
+  if (!FDataModule->BewaarOpSleutel(dataSetNaam, kStappenTabel, stap.Key, waarden, &fout)) Geweigerd(fout);
   // As with a posted row, a failed write is logged and not tried again.
   oud = stap;
 }
@@ -534,7 +545,10 @@ void TObjProcedures::ZetFataleDatum(std::int32_t zaakKey) {
     Log(4, "Geen fatale datum: termijn van zaak " + std::to_string(zaakKey) + " valt buiten het datumbereik");
   }
   worker.Close();
-  FDataModule->BewaarOpSleutel(worker.Name(), tabel, zaakKey, {{"DDFATALEDATUM", AlsDatum(fataal)}});
+  std::string fout;
+  if (!FDataModule->BewaarOpSleutel(worker.Name(), tabel, zaakKey, {{"DDFATALEDATUM", AlsDatum(fataal)}}, &fout)) {
+    Geweigerd(fout);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -578,7 +592,10 @@ void TObjProcedures::KopieerChecklist(std::int32_t procedureKey, std::int32_t za
     werk.FieldByName("DlStatus").SetAsString("N");
     WisLegeTekstvelden(werk);
     werk.Post();
-    // One insert per item; a refused one is logged and the copy goes on.
-    FDataModule->BewaarWijzigingen(werk);
+    // One insert per item; a refused one is logged and ends the copy.
+    if (!FDataModule->BewaarWijzigingen(werk)) {
+      Geweigerd(werk.ApplyErrors().empty() ? std::string() : werk.ApplyErrors().front());
+      return;
+    }
   }
 }

@@ -46,9 +46,16 @@ class TObjProcedures {
   // case, in their order. soortKey is the kind key of the case; soortCode the
   // kind code (module 2 selects by it). zaakDatum is the date of application
   // or receipt stored in the case row. Database errors of the reads pass to
-  // the caller; failed writes of rows are logged and the attachment goes on.
+  // the caller. A write of a step, of a deadline or the fatal date, or of a
+  // checklist item that the database refuses is logged with its text, and
+  // the attachment stops there: the procedure is part of the case, so the
+  // caller gets the refusal in DatabaseFout and must not store the case
+  // without it.
   void VoegProceduresToe(std::int32_t zaakKey, std::int32_t soortKey, std::int32_t fatalePeriode, TDateTime zaakDatum,
                          const std::string& soortCode);
+  // The database's text of the first refused write; empty when every row
+  // was written.
+  const std::string& DatabaseFout() const { return FDatabaseFout; }
 
   // The procedures already attached to the case, in QryDistProcedures.
   void LaadGekoppeldeProcedures();
@@ -112,6 +119,8 @@ class TObjProcedures {
   // Writes the columns of a step that differ from what the database holds,
   // by DNKEY; a failure is logged under the dataset's name.
   void SchrijfStap(const TStap& stap, const std::string& dataSetNaam);
+  // Keeps the database's text of the first refused write.
+  void Geweigerd(const std::string& fout);
   std::string CaseTabel() const;
   void Log(int niveau, const std::string& tekst) const;
 
@@ -124,4 +133,5 @@ class TObjProcedures {
   TStappenPad pad_;
   std::vector<TStap> opgeslagen_;
   std::int32_t padZaak_ = -1;
+  std::string FDatabaseFout;
 };

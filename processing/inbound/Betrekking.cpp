@@ -147,8 +147,16 @@ bool TObjBetrekking::ZoekInrichting(bool perceelVerplicht) {
 }
 
 void TObjBetrekking::WijzigHandelsnaam() {
+  std::string fout;
   FDataModule->VoerSqlUit("UPDATE TbMilInrichtingen SET DvHandelsnaam = " + QuoteSqlText(Handelsnaam) +
-                          " where dnkey = " + std::to_string(InrichtingKey));
+                              " where dnkey = " + std::to_string(InrichtingKey),
+                          &fout);
+  // The case goes on with the establishment as it was, but not without a word.
+  const TLogSink& log = FDataModule->LogSink();
+  if (!fout.empty() && log) {
+    log(1, "TObjBetrekking",
+        "Handelsnaam van inrichting " + std::to_string(InrichtingKey) + " niet bijgewerkt: " + fout);
+  }
 }
 
 void TObjBetrekking::VoegInrichtingToe(const std::string& nummerKolom) {
@@ -161,7 +169,7 @@ void TObjBetrekking::VoegInrichtingToe(const std::string& nummerKolom) {
   if (!nummerKolom.empty()) sql += ", " + QuoteSqlText(Vestigingsnummer);
   sql += ")";
   InrichtingKey = -1;
-  if (FDataModule->VoerSqlUit(sql)) {
+  if (FDataModule->VoerSqlUit(sql, &DatabaseFout)) {
     // The key the database gave this very insert.
     const int key = FDataModule->GeefMaxKey("TBMILINRICHTINGEN");
     if (key > 0) InrichtingKey = key;

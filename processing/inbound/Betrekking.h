@@ -64,6 +64,9 @@ class TObjBetrekking : public TObjAanvraagTag {
   std::int32_t PerceelKey = -1;
   std::int32_t InrichtingKey = -1;
   std::uint8_t Soort = bsStandaard;
+  // The database's text when it refused the insert of a new establishment
+  // (the establishment key then stays -1); empty otherwise.
+  std::string DatabaseFout;
 
  private:
   void WijzigHandelsnaam();

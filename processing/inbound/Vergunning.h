@@ -115,9 +115,12 @@ class TObjVergunning : public TObjAanvraagTag {
   // one); false with the database's message in DatabaseFout when refused.
   bool KoppelContact(int contactKey, const std::string& adressoort);
   // The automatic procedures of the kind, with their steps, deadlines and
-  // checklists.
-  void VoegProceduresToe();
-  // The free fields of the module that have not expired before today.
+  // checklists. False with the database's message in DatabaseFout when it
+  // refuses a write of them: the case is not whole without its procedure.
+  bool VoegProceduresToe();
+  // The free fields of the module that have not expired before today. A
+  // free field that the database refuses is passed over, logged at level 1
+  // with the database's text.
   void VoegVrijeVeldenToe();
 
   // The fields of the case.

@@ -37,9 +37,12 @@ bool TObjVergunning::MaakVergunning() {
     case 14: MaakOmgevingsvergunning(); break;
     default: break;
   }
+  std::string mislukt;
   if (ZaakKey != -1 && FDataModule->LeesInitialisatie(kSectie, "AanmaakMappen", "L").AlsTekst() == "T" &&
-      !AanmakenMappen(*FWerkDataset, toepOp.Module, Zaaknummer, Startdatum, toepOp.SubModule, false, -1)) {
-    Foutmelding = "Zaak in Lumo met vergunning " + QuoteSqlText(Zaaknummer) + ": aanmaken mappen is mislukt";
+      !AanmakenMappen(*FWerkDataset, toepOp.Module, Zaaknummer, Startdatum, toepOp.SubModule, false, -1, &mislukt)) {
+    // Each folder that could not be made, and why.
+    Foutmelding =
+        "Zaak in Lumo met vergunning " + QuoteSqlText(Zaaknummer) + ": aanmaken mappen is mislukt: " + mislukt;
   }
   return ZaakKey != -1;
 }
@@ -251,12 +254,15 @@ bool TObjVergunning::VoerUit(const std::string& sql) {
   }
 }
 
-void TObjVergunning::VoegProceduresToe() {
+bool TObjVergunning::VoegProceduresToe() {
   TObjProcedures procedures;
   procedures.Initialiseer(*FDataModule, FContext->ToepOp, FContext->Versie);
   // The permit's own kind code goes along, so that the procedures of an
   // overige vergunning (selected by that code) are attached too.
   procedures.VoegProceduresToe(ZaakKey, SoortKey, FataleTermijn, Startdatum, OvVergunningSoortCode);
+  if (procedures.DatabaseFout().empty()) return true;
+  DatabaseFout = procedures.DatabaseFout();
+  return false;
 }
 
 void TObjVergunning::VoegVrijeVeldenToe() {
@@ -272,10 +278,18 @@ void TObjVergunning::VoegVrijeVeldenToe() {
     const TField& verval = FWerkDataset->FieldByName("DDVERVALDATUM");
     if (!verval.IsNull() && DateOf(verval.AsDateTime()) < vandaag) continue;
     const TField& volgorde = FWerkDataset->FieldByName("DNVOLGORDE");
+    const std::string omschrijving = Trim(FWerkDataset->FieldByName("DVOMSCHRIJVING").AsString());
+    std::string fout;
     FDataModule->VoerSqlUit("Insert into TBVRIJEVELDEN  (" + keyKolom + ", DVOMSCHRIJVING, DNVOLGORDE, DVSOORT) " +
-                            " Values (" + std::to_string(ZaakKey) + ", " +
-                            QuoteSqlText(Trim(FWerkDataset->FieldByName("DVOMSCHRIJVING").AsString())) + ", " +
-                            (volgorde.IsNull() ? std::string("NULL") : std::to_string(volgorde.AsInteger())) + ", " +
-                            QuoteSqlText(Trim(FWerkDataset->FieldByName("DVSOORT").AsString())) + ")");
+                                " Values (" + std::to_string(ZaakKey) + ", " + QuoteSqlText(omschrijving) + ", " +
+                                (volgorde.IsNull() ? std::string("NULL") : std::to_string(volgorde.AsInteger())) +
+                                ", " + QuoteSqlText(Trim(FWerkDataset->FieldByName("DVSOORT").AsString())) + ")",
+                            &fout);
+    // The case goes on without the free field, but not without a word.
+    const TLogSink& log = FDataModule->LogSink();
+    if (!fout.empty() && log) {
+      log(1, "TObjVergunning",
+          "Vrij veld " + QuoteSqlText(omschrijving) + " van vergunning " + Zaaknummer + " niet opgeslagen: " + fout);
+    }
   }
 }

@@ -18,6 +18,11 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::MaakVergunning() {
   betrekking.ZoekVergunningLocatie();
   zaak.PerceelKey = betrekking.PerceelKey;
   zaak.InrichtingKey = betrekking.InrichtingKey;
+  // An establishment that the database refused is not one that was not found.
+  if (!betrekking.DatabaseFout.empty()) {
+    FResultaatTekst = zaakTekst + ", aanmaken inrichting is mislukt: " + EenRegel(betrekking.DatabaseFout);
+    return vrFout;
+  }
   if (zaak.PerceelKey == -1) {
     FResultaatTekst = zaakTekst + ", perceeladres niet gevonden ";
     return vrFout;
@@ -56,7 +61,11 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::MaakVergunning() {
   };
   if (!koppel(FAanvrager->GeefInitiatorKey(), avr) || !koppel(FAanvrager->GeefGemachtigdeKey(), gem)) return vrFout;
 
-  zaak.VoegProceduresToe();
+  // The procedure is part of the permit: its deadlines are the legal ones.
+  if (!zaak.VoegProceduresToe()) {
+    FResultaatTekst = zaakTekst + ", toevoegen procedures is mislukt: " + EenRegel(zaak.DatabaseFout);
+    return vrFout;
+  }
   zaak.VoegVrijeVeldenToe();
   FResultaatTekst += " " + zaak.Foutmelding;
   return vrGeaccepteerd;
@@ -88,6 +97,10 @@ TVerwerkingsResultaat TObjZaakSysteemNaarLumo::MaakKlacht() {
   TObjBetrekking& betrekking = *GeefBetrekking(bsVestiging, bsStandaard);
   betrekking.ZoekKlachtLocatie();
   klacht.InrichtingKey = betrekking.InrichtingKey;
+  if (!betrekking.DatabaseFout.empty()) {
+    FResultaatTekst = klachtTekst + ", aanmaken inrichting is mislukt: " + EenRegel(betrekking.DatabaseFout);
+    return vrFout;
+  }
   if (klacht.InrichtingKey == -1) {
     FResultaatTekst = klachtTekst + ", inrichting niet gevonden ";
     return vrFout;

@@ -113,7 +113,9 @@ TEST_P(WriteBackTest, FailedWriteBackIsLoggedAndTheNextPostStillWrites) {
   ds->FieldByName("DVSTRING").SetAsString("lost");
   ASSERT_NO_THROW(ds->Post());
   ASSERT_EQ(m.Log.Lines.size(), 1u);
-  EXPECT_TRUE(m.Log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblTbWorker' mislukt! (1 fouten)"));
+  EXPECT_TRUE(m.Log.Has(1, "UConnectionAlgemeen",
+                        "Update van dataset 'TblTbWorker' mislukt! (1 fouten): Record not found or changed by another "
+                        "user"));
   EXPECT_EQ(ds->ApplyErrors(), std::vector<std::string>{"Record not found or changed by another user"});
   EXPECT_EQ(One("select dvstring from tbinitialisatie where dvsectie = '" + section + "' and dvitem = 'A'"), "theirs");
 
@@ -178,7 +180,9 @@ TEST_P(WriteBackTest, AnyTextRoundTripsExactlyAndNulIsRefused) {
   ds->FieldByName("DVSECTIE").SetAsString(Section() + " nul");
   ds->FieldByName("DVSTRING").SetAsString(std::string("a\0b", 3));
   ds->Post();
-  EXPECT_TRUE(m.Log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblTbWorker' mislukt! (1 fouten)"));
+  ASSERT_EQ(ds->ApplyErrors().size(), 1u);
+  EXPECT_TRUE(m.Log.Has(1, "UConnectionAlgemeen",
+                        "Update van dataset 'TblTbWorker' mislukt! (1 fouten): " + ds->ApplyErrors().front()));
   EXPECT_EQ(One("select count(*) from tbinitialisatie where dvsectie = '" + Section() + " nul'"), "0");
   EXPECT_EQ(m.Session.LastInsertKey("tbinitialisatie"), 0);
   read.Close();

@@ -185,7 +185,9 @@ TEST_F(DataModuleTest, PostedRowsAreWrittenAtOnceOnlyWhereTheDatasetHasWriteBack
   dm.TblTbWorker.Edit();
   dm.TblTbWorker.FieldByName("DVSTRING").SetAsString("lost");
   EXPECT_NO_THROW(dm.TblTbWorker.Post());
-  EXPECT_TRUE(log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblTbWorker' mislukt! (1 fouten)"));
+  EXPECT_TRUE(log.Has(1, "UConnectionAlgemeen",
+                      "Update van dataset 'TblTbWorker' mislukt! (1 fouten): Record not found or changed by another "
+                      "user"));
   EXPECT_EQ(value("A"), "theirs");
   dm.TblTbWorker.Next();
   dm.TblTbWorker.Edit();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "ModulePath.h"
 #include "ModuleVersie.h"
@@ -126,6 +128,39 @@ TEST_F(WorkerAlgemeenTest, VersionRowIsInsertedThenUpdated) {
   }
   EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dvsectie, dvitem, coalesce(dvstring, ''), dddatum::text, dvinfo"),
                       "KOPPELING zaak|VersieNummer||2024-12-31 00:00:00|23:59:58|\n");
+
+  // Two requests at once: the second has read the row when the first writes
+  // and commits it; its own write, on the old values, is no error. The later
+  // write wins.
+  class TKlokMetTussenkomst final : public TClock {
+   public:
+    explicit TKlokMetTussenkomst(TDateTime tijd) : tijd_(tijd) {}
+    TDateTime Now() const override {
+      if (Tussenkomst) std::exchange(Tussenkomst, nullptr)();
+      return tijd_;
+    }
+    mutable std::function<void()> Tussenkomst;
+
+   private:
+    TDateTime tijd_;
+  };
+  TKlokMetTussenkomst later(EncodeDateTime(2025, 1, 2, 10, 0, 2, 0));
+  TWorkerAlgemeen tweede(TWorkerOmgeving{houder.get(), &later, {}});
+  tweede.Initialiseer("TWorkerAlgemeen");
+  ASSERT_EQ(tweede.Status(), wsGeenFout);
+  later.Tussenkomst = [&] {
+    TFixedClock eerder(EncodeDateTime(2025, 1, 2, 10, 0, 1, 0));
+    TWorkerAlgemeen eerste(TWorkerOmgeving{houder.get(), &eerder, {}});
+    eerste.Initialiseer("TWorkerAlgemeen");
+    eerste.RegistreerVersie("Koppeling ZAAK");
+  };
+  const std::size_t mark = TTestLog::Get().Markeer();
+  tweede.RegistreerVersie("Koppeling ZAAK");
+  EXPECT_FALSE(later.Tussenkomst);
+  for (const std::string& regel : TTestLog::Get().Regels(mark)) {
+    EXPECT_EQ(regel.find("mislukt"), std::string::npos) << regel;
+  }
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij("dddatum::text, dvinfo"), "2025-01-02 00:00:00|10:00:02|\n");
 }
 
 TEST(WorkerAlgemeenFunctiesTest, ErrorNumberOfEachStatus) {

@@ -302,7 +302,7 @@ TEST_F(ProceduresTest, TheStartAndCarryRulesFollowTheTemplateOrder) {
                       }));
 }
 
-TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
+TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedWithItsTextAndEndsTheCopy) {
   Sql("insert into tbchecklistnaam (dnkey, dvnaam) values (601, 'C')");
   Sql("insert into tbkopproccheck (dnkeyprocedure, dnkeychecklistnaam) values (401, 601)");
   Sql("insert into tbchkitbeheer (dnkeychecklistnaam, dvitem, dnvolgnritem) values "
@@ -312,9 +312,15 @@ TEST_F(ProceduresTest, ARefusedChecklistItemIsLoggedAndTheCopyGoesOn) {
   o.procedures.FKeyKolom = "DnKeyOmgVergunningen";
   o.procedures.KopieerChecklist(401, 4, "");
   Sql("alter table tbchkitwerk drop constraint geen_weigering");
+  // The case is not whole without its checklist: the caller gets the
+  // database's text and does not store it.
   EXPECT_EQ(Rijen("select dvitem from tbchkitwerk where dnkeyprocedure = 401 order by dnkey"),
-            (std::vector<std::string>{"een", "drie"}));
-  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblCheckItemsWerk' mislukt! (1 fouten)"));
+            (std::vector<std::string>{"een"}));
+  EXPECT_NE(o.procedures.DatabaseFout().find("geen_weigering"), std::string::npos) << o.procedures.DatabaseFout();
+  const TLogLines::TLine* regel =
+      o.log.Find(1, "UConnectionAlgemeen", "Update van dataset 'TblCheckItemsWerk' mislukt! (1 fouten): ERROR: ");
+  ASSERT_NE(regel, nullptr);
+  EXPECT_NE(regel->Text.find("geen_weigering"), std::string::npos) << regel->Text;
 }
 
 TEST_F(ProceduresTest, AFatalDateBeyondTheYear9999IsNullWithALogLineNeverMovedIntoRange) {
@@ -362,8 +368,13 @@ TEST_F(ProceduresTest, TheFatalDateIsNeverWrittenIntoAMissingCaseRowAndVolgendeC
       o.dm.BewaarOpSleutel("Qrytst2", "TbOmgVergunning", 999, {{"DNDAGENOPSCHWERKING", TDbValue::FromInteger(1)}}));
   EXPECT_FALSE(o.dm.BewaarOpSleutel("QryTst", "TbOmgVergunning", 998,
                                     {{"DVZAAKCODE", TDbValue::FromString(std::string(30, 'x'))}}));
-  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'Qrytst2' mislukt! (1 fouten)"));
-  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen", "Update van dataset 'QryTst' mislukt! (1 fouten)"));
+  EXPECT_TRUE(o.log.Has(1, "UConnectionAlgemeen",
+                        "Update van dataset 'Qrytst2' mislukt! (1 fouten): Record not found or changed by another "
+                        "user"));
+  const TLogLines::TLine* regel =
+      o.log.Find(1, "UConnectionAlgemeen", "Update van dataset 'QryTst' mislukt! (1 fouten): ERROR: ");
+  ASSERT_NE(regel, nullptr);
+  EXPECT_NE(regel->Text.find("value too long"), std::string::npos) << regel->Text;
 
   // Inside a transaction a refused write does not abort what follows.
   o.dm.Session().StartTransactie();

@@ -317,7 +317,8 @@ TEST_F(ContactDbTest, AFailingSaveIsReportedAndStopsTheOthers) {
   EXPECT_EQ(aanvrager.GeefInitiatorKey(), -1);
   EXPECT_EQ(aanvrager.GeefGemachtigdeKey(), -1);  // not saved after the failure
   EXPECT_EQ(Aantal(), 1);
-  EXPECT_TRUE(log_.Has(1, "UConnectionAlgemeen", "Update van dataset 'TblTbWorker' mislukt! (1 fouten)"));
+  EXPECT_NE(log_.Find(1, "UConnectionAlgemeen", "Update van dataset 'TblTbWorker' mislukt! (1 fouten): ERROR: "),
+            nullptr);
 
   // Overwriting a found contact that the database refuses fails as well.
   auto p = Persoon("555", "Weiger");

@@ -116,20 +116,42 @@ TEST_F(DocumentMeldingTest, ARowRemovedAfterItWasFoundIsNotMadeAgain) {
 }
 
 TEST_F(DocumentMeldingTest, ARowThatCannotBeWrittenIsAFaultAndChangesNothing) {
-  const int key = Document("", "WEIGER");
   Database().Sql(
       "create function weiger() returns trigger language plpgsql as $$ begin "
       "if new.dvdmsbarcode = 'WEIGER' then raise exception 'barcode geweigerd'; end if; return new; end $$");
-  Database().Sql(
-      "create trigger weiger before update on tbcorrespondentie for each row execute function weiger()");
-  TEdcLk02 bericht;
-  bericht.Identificatie = "WEIGER";
-  bericht.Link = "nieuw";
-  bericht.Extra = {{"barcode", "WEIGER"}};
-  EXPECT_EQ(Verwerk(bericht), vrFout);
-  EXPECT_NE(tekst_.find("barcode geweigerd"), std::string::npos) << tekst_;
-  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(key), "WEIGER|oude link|OUD|");
-  Database().Sql("drop trigger weiger on tbcorrespondentie");
+  const struct {
+    const char* wat;
+    std::string barcode;
+    std::string sqlVoor, sqlNa;
+    std::string reden;
+    bool herhaal;  // after the repair the retry stores the barcode whole
+  } gevallen[] = {
+      {"refused by a trigger", "WEIGER",
+       "create trigger weiger before update on tbcorrespondentie for each row execute function weiger()",
+       "drop trigger weiger on tbcorrespondentie", "barcode geweigerd", false},
+      // A text longer than its column is refused, never cut.
+      {"barcode longer than its column", "BC0000000305",
+       "alter table tbcorrespondentie alter column dvdmsbarcode type varchar(8)",
+       "alter table tbcorrespondentie alter column dvdmsbarcode type text",
+       "value too long for type character varying(8)", true},
+  };
+  for (const auto& g : gevallen) {
+    SCOPED_TRACE(g.wat);
+    const int key = Document("", g.barcode);
+    Database().Sql(g.sqlVoor);
+    TEdcLk02 bericht;
+    bericht.Identificatie = g.barcode;
+    bericht.Link = "nieuw";
+    bericht.Extra = {{"barcode", g.barcode}};
+    EXPECT_EQ(Verwerk(bericht), vrFout);
+    Database().Sql(g.sqlNa);
+    EXPECT_NE(tekst_.find(g.reden), std::string::npos) << tekst_;
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(key), g.barcode + "|oude link|OUD|");
+    if (!g.herhaal) continue;
+    EXPECT_EQ(Verwerk(bericht), vrGeaccepteerd) << tekst_;
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(key), g.barcode + "|nieuw|" + g.barcode + "|");
+  }
+  Database().Sql("drop function weiger()");
 }
 
 }  // namespace

@@ -214,12 +214,27 @@ TEST_F(NieuweZaakTest, EveryKindIsStoredWithAPersonAndWithACompany) {
 TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
   const std::string omg = Voorbeeld("zakLk02-omgevingsvergunning");
   const std::string id = "'0599CASESYSZ2024000000000000000000000042'";
+  const std::string klachtId = "'0599CASESYSZ2024000000000000000000000044'";
+  // A trigger that refuses a row, as a rule of the application database may.
+  Database().Sql("create function proef_weiger() returns trigger language plpgsql as "
+                 "$$ begin raise exception 'proef_weiger %', tg_argv[0]; end $$");
+  const auto weiger = [](const std::string& wat, const std::string& tabel, const std::string& voorwaarde) {
+    return "create trigger proef_weiger " + wat + " on " + tabel + " for each row when (" + voorwaarde +
+           ") execute function proef_weiger('" + tabel + "')";
+  };
+  const auto weigerNiet = [](const std::string& tabel) { return "drop trigger proef_weiger on " + tabel; };
+  const std::string klachtOms =
+      "Geluidsoverlast door koelinstallatie van de supermarkt, vooral in de avond en de vroege ochtend";
   const struct {
     const char* wat;
     std::string xml;
     std::string sqlVoor;
     std::string sqlNa;
     std::string tekst;  // a regular expression
+    // After the repair the retry stores the text whole: this statement then
+    // gives this row.
+    std::string heelSql = "";
+    std::string heel = "";
   } gevallen[] = {
       {"unknown address without dummy parcel", Vervang(omg, "dorpsstraat", "elders"),
        "update tbinitialisatie set dfnumber2 = 999 where dvitem = 'DummyLokatiePerceelkey'",
@@ -273,6 +288,37 @@ TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
        "alter table tbklachten drop constraint weiger_klacht",
        "Klacht in Lumo met identificatie '0599CASESYSZ2024000000000000000000000044', aanmaken klacht is mislukt: "
        "ERROR: .*\"weiger_klacht\" DETAIL: .*"},
+      // A text longer than its column is refused, never cut.
+      {"company name longer than its column", MetInitiator(omg, kBedrijf),
+       "alter table tbcontactadressen alter column dvbedrijfsnaam type varchar(10)",
+       "alter table tbcontactadressen alter column dvbedrijfsnaam type text",
+       "Zaak in Lumo met identificatie " + id +
+           ", opslaan contact is mislukt: ERROR: .*value too long for type character varying\\(10\\).*",
+       "select dvbedrijfsnaam from tbcontactadressen where dvbin = '345678901'", "Initiatief B.V.|\n"},
+      {"complaint description longer than its column", Voorbeeld("zakLk02-klacht"),
+       "alter table tbklachten alter column dvklachtoms type varchar(10)",
+       "alter table tbklachten alter column dvklachtoms type text",
+       "Klacht in Lumo met identificatie " + klachtId +
+           ", aanmaken klacht is mislukt: ERROR: .*value too long for type character varying\\(10\\).*",
+       "select dvklachtoms from tbklachten", klachtOms + "|\n"},
+      // The procedure is part of the permit.
+      {"step insert refused", omg, weiger("before insert", "tbtermijnbewstappen", "new.dnvolgnr = 1002"),
+       weigerNiet("tbtermijnbewstappen"),
+       "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
+       "tbtermijnbewstappen.*"},
+      {"deadline update refused", omg,
+       weiger("before update of dddeadline", "tbtermijnbewstappen", "new.dnvolgnr = 1003"),
+       weigerNiet("tbtermijnbewstappen"),
+       "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
+       "tbtermijnbewstappen.*"},
+      {"checklist item refused", omg, weiger("before insert", "tbchkitwerk", "true"), weigerNiet("tbchkitwerk"),
+       "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
+       "tbchkitwerk.*"},
+      // A refused establishment is not one that was not found.
+      {"establishment insert refused", Voorbeeld("zakLk02-klacht"), weiger("before insert", "tbmilinrichtingen", "true"),
+       weigerNiet("tbmilinrichtingen"),
+       "Klacht in Lumo met identificatie " + klachtId + ", aanmaken inrichting is mislukt: ERROR: .*proef_weiger "
+       "tbmilinrichtingen.*"},
   };
   for (const auto& g : gevallen) {
     SetUp();
@@ -282,23 +328,38 @@ TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
     EXPECT_EQ(resultaat, vrFout) << g.wat;
     EXPECT_TRUE(std::regex_match(tekst_, std::regex(g.tekst))) << g.wat << ": " << tekst_;
     for (const char* tabel : {"tbomgvergunning", "tbmilvergunningen", "tbklachten", "tbinbehandelingbij",
-                              "tbcontactadressen", "tbtermijnbewstappen", "tbvrijevelden"}) {
+                              "tbcontactadressen", "tbtermijnbewstappen", "tbchkitwerk", "tbvrijevelden"}) {
       EXPECT_EQ(Aantal(tabel), 0) << g.wat << ": " << tabel;
     }
     EXPECT_EQ(Aantal("tbmilinrichtingen"), 2) << g.wat;
+    if (g.heelSql.empty()) continue;
+    EXPECT_EQ(Verwerk(g.xml), vrGeaccepteerd) << g.wat << ": " << tekst_;
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden(g.heelSql), g.heel) << g.wat;
   }
+  Database().Sql("drop function proef_weiger()");
 }
 
 TEST_F(NieuweZaakTest, WhatAPermitCanDoWithoutIsNamedInTheLogText) {
   // Without a valid handler setting, and without address kinds for the
   // module, the permit is stored all the same and the text says what is
-  // missing.
+  // missing. So it is without a free field that the database refuses, which
+  // the log names with the database's text.
   Instelling("DossierBehandelaar", "dvstring", "'XYZ'");
   Database().Sql("update tbadressoort set dvvantoepop = 'O'");
+  Database().Sql("alter table tbvrijevelden add constraint weiger_vrij_veld check (dvomschrijving <> 'Vandaag')");
+  TLogLines log;
+  dm_->SetLog(log.Sink());
   const TVerwerkingsResultaat resultaat = Verwerk(Voorbeeld("zakLk02-omgevingsvergunning"));
+  dm_->SetLog({});
+  Database().Sql("alter table tbvrijevelden drop constraint weiger_vrij_veld");
   Instelling("DossierBehandelaar", "dvstring", "'JDV'");
   Database().Sql("update tbadressoort set dvvantoepop = 'OEW'");
   EXPECT_EQ(resultaat, vrGeaccepteerd);
+  const TLogLines::TLine* regel =
+      log.Find(1, "TObjVergunning", "Vrij veld 'Vandaag' van vergunning OMV2024-0001 niet opgeslagen: ERROR: ");
+  ASSERT_NE(regel, nullptr);
+  EXPECT_NE(regel->Text.find("weiger_vrij_veld"), std::string::npos) << regel->Text;
+  EXPECT_PRED_FORMAT2(GelijkeRijen, Waarden("select dvomschrijving from tbvrijevelden"), "Welstandsadvies nodig|\n");
   EXPECT_EQ(tekst_,
             "Adressoort aanvrager niet goed gedefinieerd Adressoort gemachtigde niet goed gedefinieerd Key "
             "DossierBehandelaar is niet correct");
@@ -315,15 +376,39 @@ TEST_F(NieuweZaakTest, FoldersFollowTheirSwitchAndAFailedFolderIsNamed) {
   EXPECT_FALSE(std::filesystem::exists(MappenWortel() + "Zaken/Overig/2024/EV-0001"));
   EXPECT_EQ(tekst_, " ");
 
-  SetUp();
+  // A folder that cannot be made is named with the reason; the permit is
+  // stored all the same.
   Instelling("AanmaakMappen", "d1logic", "'T'");
-  Database().Sql("update tbinitialisatie set dvstring = 'D:\\..\\%zaaknr%' where dvitem = 'OVERIGE_DOSSIER'");
-  const TVerwerkingsResultaat resultaat = Verwerk(Voorbeeld("zakLk02-overige-vergunning"));
-  Database().Sql("update tbinitialisatie set dvstring = 'D:\\Zaken\\Overig\\%zaakjaar%\\%zaaknr%' "
-                 "where dvitem = 'OVERIGE_DOSSIER'");
-  EXPECT_EQ(resultaat, vrGeaccepteerd);
-  EXPECT_EQ(tekst_, " Zaak in Lumo met vergunning 'EV-0001': aanmaken mappen is mislukt");
-  EXPECT_EQ(Aantal("tbovvergunningen"), 1);
+  const std::string mislukt = " Zaak in Lumo met vergunning 'EV-0001': aanmaken mappen is mislukt: ";
+  const std::string zaakmap = MappenWortel() + "Zaken/Overig/2024/EV-0001";
+  const struct {
+    const char* wat;
+    const char* sjabloon;
+    bool bestand;  // a file where the case's folder should be
+    std::string tekst;
+  } gevallen[] = {
+      {"template outside the root", "D:\\..\\%zaaknr%", false,
+       mislukt + "D:\\..\\EV-0001 (geen geldige mapnaam onder " + MappenWortel() + ")"},
+      {"a file at the folder's path", "D:\\Zaken\\Overig\\%zaakjaar%\\%zaaknr%", true,
+       mislukt + "D:\\Zaken\\Overig\\2024\\EV-0001 (" + zaakmap + " bestaat al en is geen map)"},
+  };
+  for (const auto& g : gevallen) {
+    SetUp();
+    std::filesystem::remove_all(MappenWortel() + "Zaken/Overig");
+    if (g.bestand) {
+      std::filesystem::create_directories(MappenWortel() + "Zaken/Overig/2024");
+      std::ofstream(zaakmap) << "geen map";
+    }
+    Database().Sql(std::string("update tbinitialisatie set dvstring = '") + g.sjabloon +
+                   "' where dvitem = 'OVERIGE_DOSSIER'");
+    const TVerwerkingsResultaat resultaat = Verwerk(Voorbeeld("zakLk02-overige-vergunning"));
+    Database().Sql("update tbinitialisatie set dvstring = 'D:\\Zaken\\Overig\\%zaakjaar%\\%zaaknr%' "
+                   "where dvitem = 'OVERIGE_DOSSIER'");
+    EXPECT_EQ(resultaat, vrGeaccepteerd) << g.wat;
+    EXPECT_EQ(tekst_, g.tekst) << g.wat;
+    EXPECT_EQ(Aantal("tbovvergunningen"), 1) << g.wat;
+  }
+  std::filesystem::remove_all(MappenWortel() + "Zaken/Overig");
 }
 
 TEST_F(NieuweZaakTest, PermitNumbersFitTwentyCharactersAndDatesCountFromTheStartdatum) {

@@ -347,6 +347,9 @@ TEST_F(ActieWDB, RefusedWritesEndTheActionAsAFault) {
     std::string Log;  // the start of the level-1 line
     int Correspondentie;
     std::string Codes;
+    // Refused only at the commit (a deferred constraint trigger), after every
+    // statement of the write-back succeeded.
+    bool BijCommit = false;
   };
   const std::string extra = "<status>Definitief</status><inhoud>SGVsbG8=</inhoud>";
   const std::vector<TGeval> gevallen = {
@@ -364,6 +367,13 @@ TEST_F(ActieWDB, RefusedWritesEndTheActionAsAFault) {
        Document("B", "W", "803", "<intzaakcode>INT-W-1401</intzaakcode>"),
        {"genereerDocumentIdentificatie_Di02 /vrij \"urn:Di02\"", "edcLk01 /edc01 \"urn:edcLk01\""},
        "Schrijven van de barcode-aanvraag van correspondentie 803 mislukt: ", 803, "- - - -"},
+      // The document is marked sent together with its code, or not at all.
+      {"D: the mark that the document was sent", "tbcorrespondentie", "dlinhoudisnaardms", false,
+       Document("D", "W", "801", "<dmszaakcode>DMS-W-1401</dmszaakcode>"), {"edcLk02 /edc02 \"urn:edcLk02\""},
+       "Schrijven van de documentcodes van correspondentie 801 mislukt: DLINHOUDISNAARDMS: ", 801, "- - - -"},
+      {"D: the DMS document code, refused at the commit", "tbcorrespondentie", "dvdmsdoccode", false,
+       Document("D", "W", "801", "<dmszaakcode>DMS-W-1401</dmszaakcode>"), {"edcLk02 /edc02 \"urn:edcLk02\""},
+       "Schrijven van de documentcodes van correspondentie 801 mislukt: ", 801, "- - - -", true},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(g.Naam);
@@ -374,7 +384,9 @@ TEST_F(ActieWDB, RefusedWritesEndTheActionAsAFault) {
     Modus(g.Methode1, false);
     HerstelRijen();
     Database().Sql("update tbomgvergunning set dvintzaakcode = null where dnkey = 1401");
-    Database().Sql("create trigger proef_weiger before update of " + g.Kolom + " on " + g.Tabel +
+    Database().Sql(std::string(g.BijCommit ? "create constraint trigger proef_weiger after update of "
+                                           : "create trigger proef_weiger before update of ") +
+                   g.Kolom + " on " + g.Tabel + (g.BijCommit ? " deferrable initially deferred" : "") +
                    " for each row execute function proef_weiger('" + g.Kolom + "')");
     const std::size_t mark = TTestLog::Get().Markeer();
     const std::string antwoord = Verwerk(g.Verzoek);
@@ -389,10 +401,12 @@ TEST_F(ActieWDB, RefusedWritesEndTheActionAsAFault) {
       }
     }
     EXPECT_EQ(posts, g.Posts);
+    // A failed row must not keep the others from being checked.
     const std::vector<std::string> regels = TTestLog::Get().Regels(mark, "TObjLumoNaarZaakSysteem");
-    ASSERT_EQ(regels.size(), 1u);
-    EXPECT_EQ(regels[0].rfind("TObjLumoNaarZaakSysteem - " + g.Log, 0), 0u) << regels[0];
-    EXPECT_NE(regels[0].find("proef_weiger " + g.Kolom), std::string::npos) << regels[0];
+    EXPECT_EQ(regels.size(), 1u);
+    const std::string regel = regels.empty() ? std::string() : regels.front();
+    EXPECT_EQ(regel.rfind("TObjLumoNaarZaakSysteem - " + g.Log, 0), 0u) << regel;
+    EXPECT_NE(regel.find("proef_weiger " + g.Kolom), std::string::npos) << regel;
     EXPECT_EQ(Correspondentie(g.Correspondentie), g.Codes);
   }
 }
