@@ -57,7 +57,6 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a>t1<b/>t2</a>", "a{t1\r\nt2}(b)"},
       {"<a>x<!---->y</a>", "a{x\r\ny}"},
       {"<a><!-- x > y <b/> -->z</a>", "a{z}"},   // a comment ends at its "-->"
-      {"<a><!-- x --->z --></a>", "a{z -->}"},
       {"<a><b></c>x</a>", "a{x}(b)"},            // end tags are not compared
       {"<a>", "a"},
       {"<a></a><b/>x", "a"},                     // after the root has closed

@@ -222,10 +222,11 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
   const std::string ander = "xmlns:X=\"http://example.org/other\"";
   const std::string fo02Bericht = "<StUF:Fo02Bericht><StUF:stuurgegevens><StUF:berichtcode>Fo02</StUF:berichtcode>"
                                   "</StUF:stuurgegevens></StUF:Fo02Bericht>";
-  const auto soap11Fault = [&](const std::string& envelop, const std::string& fault) {
-    return "<" + envelop + ":Envelope xmlns:" + envelop + "=" + soapNs + " xmlns:s2=" + soapNs + "><" + envelop +
-           ":Body><" + fault + ":Fault><faultcode>s2:Server</faultcode><faultstring>" + reden + "</faultstring></" +
-           fault + ":Fault></" + envelop + ":Body></" + envelop + ":Envelope>";
+  // A SOAP 1.1 fault whose Body and Fault have the prefix tweede.
+  const auto soap11Fault = [&](const std::string& envelop, const std::string& tweede) {
+    return "<" + envelop + ":Envelope xmlns:" + envelop + "=" + soapNs + " xmlns:" + tweede + "=" + soapNs + "><" +
+           tweede + ":Body><" + tweede + ":Fault><faultcode>s2:Server</faultcode><faultstring>" + reden +
+           "</faultstring></" + tweede + ":Fault></" + tweede + ":Body></" + envelop + ":Envelope>";
   };
   const std::string soap12Standaard = "<env:Envelope xmlns:env=" + soap12Ns + "><env:Body><Fault xmlns=" + soap12Ns +
                                       "><Code><Value>Receiver</Value></Code><Reason><Text>" + reden +
@@ -363,7 +364,7 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        ScriptAntwoord(500, soap12Standaard), {}, {lk02}, "Fo02",
        "<stuf:faultcode>Receiver</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
        "HTTP 500, reden: Receiver " + reden},
-      {"HTTP 200 with a SOAP 1.1 fault", false, "3.1.6", false, ScriptAntwoord(200, soap11Fault("s", "s")), {}, {lk02},
+      {"HTTP 200 with a SOAP 1.1 fault", false, "3.1.6", false, ScriptAntwoord(200, soap11Fault("soap", "s")), {}, {lk02},
        "Fo02", "<stuf:faultcode>s2:Server</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>",
        {"-", "-"}, "", "reden: s2:Server " + reden},
       {"HTTP 200 with a SOAP 1.2 fault", false, "3.1.6", false, ScriptAntwoord(200, soap12), {}, {lk02}, "Fo02",
