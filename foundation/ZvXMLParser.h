@@ -142,7 +142,7 @@ class IZvXMLParser {
 };
 
 // Where the last load read its text otherwise than it was written. The
-// reader keeps its own rules: a comment and a tag end at their first ">",
+// reader keeps its own rules: a tag ends at its first ">",
 // whatever quotes stand before it; an end tag closes the current element,
 // whatever it names; what follows the root element is ignored (blanks and
 // comments are all it may hold). The first place where these part from what
@@ -150,7 +150,6 @@ class IZvXMLParser {
 struct TXMLMisreading {
   enum class TKind : std::uint8_t {
     None,
-    CommentCutShort,  // a comment that does not end in "-->" at its first ">"
     UnpairedQuotes,   // a tag whose quotes are not paired at its first ">"
     EndTagMismatch,   // an end tag that does not name the element it closes
     AfterRoot,        // something other than blanks and comments after the root element
@@ -218,10 +217,20 @@ std::string EncodeXMLText(std::string_view s);
 // Unescaping of a text or attribute value: "<br/>" becomes CR LF, "&lt;",
 // "&gt;", "&quot;", "&amp;" and "&apos;" their characters, and a character
 // reference "&#N;" or "&#xH;" the Windows-1252 character of that code ("?"
-// when Windows-1252 lacks it), each once. A reference to code 0, beyond the
-// last Unicode code point or of more than 16 digits, and other entities,
-// stay as written.
+// when Windows-1252 lacks it), each once. A reference that XML does not
+// allow (CharacterReferenceAt), and other entities, stay as written.
 std::string DecodeXMLText(std::string_view s);
+// The character reference at position i of s as XML reads it: "&#", decimal
+// digits, or "x" and hexadecimal digits (any number of leading zeros), and
+// ";", naming a character that XML allows (tab, LF, CR, from U+0020 to
+// U+D7FF, U+E000 to U+FFFD, U+10000 to U+10FFFF). Its length and code
+// point; Length 0 when no such reference stands there ("&#X", a code point
+// beyond U+10FFFF, a character XML forbids, no ";").
+struct TCharacterReference {
+  std::size_t Length = 0;
+  std::uint32_t Code = 0;
+};
+TCharacterReference CharacterReferenceAt(std::string_view s, std::size_t i);
 // The unescaping of a whole message text as it arrives, before it is read:
 // "<br/>" and the four entities "&lt;", "&gt;", "&quot;" and "&amp;" only.
 // Character references stay for the reader, which decodes them in the

@@ -242,8 +242,16 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
   char quote = 0;
   if (buffer_[position_] == '<') {
     std::size_t scan = position_ + 1;
+    // A comment ends at its "-->", whatever it holds; "<!--" stands on one
+    // line, so it is whole in the window.
+    const bool comment = windowEnd_ - position_ >= 4 && std::memcmp(buffer_.get() + position_, "<!--", 4) == 0;
     while (true) {
       scan = ScanTo(buffer_.get(), scan, windowEnd_, kToTagEnd, tokenClean_, blank, slash, quote);
+      if (scan < windowEnd_ && comment &&
+          (scan < tokenStart_ + 6 || buffer_[scan - 1] != '-' || buffer_[scan - 2] != '-')) {
+        ++scan;  // a ">" inside the comment
+        continue;
+      }
       if (scan < windowEnd_) break;  // found ">"
       // The tag runs past the window: complete it from the following bytes.
       if (windowEnd_ >= zeroAt_ || (streamEnded_ && windowEnd_ == dataEnd_)) Fail("Unclosed tag");
@@ -262,7 +270,7 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
     // Where the first blank and slash stand, for a token read in place.
     firstBlank_ = blank == kNone ? std::string_view::npos : blank - tokenStart_;
     firstSlash_ = slash == kNone ? std::string_view::npos : slash - tokenStart_;
-    quotesPaired_ = quote == 0;
+    quotesPaired_ = comment || quote == 0;
     const std::string_view raw = RawToken();
     if (AnsiStartsText("<?xml", raw)) {
       tokenKind_ = TXMLTokenKind::Declaration;

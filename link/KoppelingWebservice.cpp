@@ -7,11 +7,20 @@
 #include <unordered_set>
 
 #include "Rtl.h"
+#include "StufNamespaces.h"
 
 std::string ItemTekst(const TXMLItem* item, std::string_view name) {
   if (item == nullptr) return std::string();
   const TXMLItem* child = item->ItemOfName(name, 0);
   return child == nullptr ? std::string() : child->Text();
+}
+
+bool HeeftAttribuut(const TXMLItem& element, std::string_view naam, std::string_view waarde) {
+  const TStringList& params = element.Params();
+  for (int i = 0; i < params.Count(); ++i) {
+    if (AnsiSameText(params.Names(i), naam) && AnsiSameText(params.ValueFromIndex(i), waarde)) return true;
+  }
+  return false;
 }
 
 bool BevatSpeciaalTeken(std::string_view text) {
@@ -52,31 +61,22 @@ std::string VervangAccenten(std::string_view text) {
 
 namespace {
 
-constexpr std::string_view kSoap11Envelope = "http://schemas.xmlsoap.org/soap/envelope/";
-constexpr std::string_view kSoap12Envelope = "http://www.w3.org/2003/05/soap-envelope";
-
 bool IsXmlBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// What a prefix (or the default namespace) stands for in the current scope.
-enum class TBinding : std::uint8_t { Geen, Soap, Ander };
+// The prefix of the SOAP elements of an envelope in the default namespace.
+constexpr std::string_view kStandaardSoapPrefix = "soap";
+constexpr std::string_view kStufPrefix = "StUF";
 
-TBinding BindingOf(std::string_view uri) {
-  if (uri.empty()) return TBinding::Geen;  // an undeclaration
-  return IsSoapEnvelopeNamespace(uri) ? TBinding::Soap : TBinding::Ander;
-}
-
-// One namespace declaration of a tag: xmlns or xmlns:P, blanks, "=", blanks
-// and a value in double or single quotes.
-struct TDeclaratie {
-  bool Standaard;          // xmlns= (the default namespace)
-  std::string_view Prefix;  // for xmlns:P
-  std::string_view Uri;
+// One attribute of a tag: its name, and its value in double or single quotes.
+struct TAttribuut {
+  std::string_view Naam;
+  std::string_view Waarde;
 };
 
-// The declarations among the attributes in attrs (the part of a tag after
-// its name, up to its ">"), each passed to f in order.
+// The attributes among attrs (the part of a tag after its name, up to its
+// ">"), each passed to f in order. The views point into attrs.
 template <class F>
-void VoorElkeDeclaratie(std::string_view attrs, F f) {
+void VoorElkAttribuut(std::string_view attrs, F f) {
   std::size_t i = 0;
   const std::size_t n = attrs.size();
   while (i < n) {
@@ -102,19 +102,25 @@ void VoorElkeDeclaratie(std::string_view attrs, F f) {
     }
     const char quote = attrs[j];
     const std::size_t sluit = attrs.find(quote, j + 1);
-    const std::size_t einde = sluit == std::string_view::npos ? n : sluit;
-    const std::string_view waarde = attrs.substr(j + 1, einde - j - 1);
-    i = sluit == std::string_view::npos ? n : sluit + 1;
-    if (naam == "xmlns") {
-      f(TDeclaratie{true, {}, waarde});
-    } else if (naam.size() > 6 && naam.starts_with("xmlns:") && naam.find(':', 6) == std::string_view::npos) {
-      f(TDeclaratie{false, naam.substr(6), waarde});
-    }
+    const std::size_t einde = sluit == std::string_view::npos ? n : sluit + 1;
+    i = einde;
+    if (!naam.empty()) f(TAttribuut{naam, attrs.substr(j + 1, (sluit == std::string_view::npos ? n : sluit) - j - 1)});
   }
 }
 
+// A namespace declaration: xmlns (the default namespace) or xmlns:P.
+bool IsDeclaratie(std::string_view naam) { return naam == "xmlns" || naam.starts_with("xmlns:"); }
+
+// What an element is to the readers.
+enum class TKlasse : std::uint8_t {
+  AlsGeschreven,  // in no namespace, read as it is
+  Soap,           // of the SOAP envelope
+  Woordenlijst,   // of the vocabulary: its prefix goes
+  Vreemd,         // passed over: VreemdMerk before its name
+};
+
 // The namespaces of one message text, read in one pass as XML declares
-// them, each tag cut from "<" to the next ">" as the message reader cuts it.
+// them, each tag cut as the message reader cuts it.
 class TNamespaceLezer {
  public:
   explicit TNamespaceLezer(std::string_view text, std::vector<std::string>* gedeclareerd)
@@ -123,8 +129,11 @@ class TNamespaceLezer {
   TZonderPrefixen Lees() {
     std::size_t i = 0;
     while ((i = text_.find('<', i)) != std::string_view::npos) {
-      const std::size_t gt = text_.find('>', i);
-      const std::size_t einde = gt == std::string_view::npos ? text_.size() : gt + 1;
+      // A comment ends at its "-->", whatever it holds.
+      const bool commentaar = text_.substr(i, 4) == "<!--";
+      const std::size_t gt = commentaar ? text_.find("-->", i + 4) : text_.find('>', i);
+      const std::size_t einde =
+          gt == std::string_view::npos ? text_.size() : gt + (commentaar ? 3 : 1);
       Tag(i, text_.substr(i, einde - i));
       i = einde;
     }
@@ -133,13 +142,27 @@ class TNamespaceLezer {
     resultaat.Gewijzigd = uit_.has_value();
     if (uit_) resultaat.Tekst = std::move(*uit_);
     resultaat.Ongebonden = std::move(ongebonden_);
+    resultaat.BerichtNamespace = berichtNamespace_;
     return resultaat;
   }
 
  private:
   struct TOngedaan {
     std::string_view Prefix;  // empty: the default namespace
-    TBinding Vorige;
+    TNamespaceSoort Vorige;
+  };
+  struct TOpen {
+    std::size_t Mark;  // where its declarations begin in ongedaan_
+    TKlasse Klasse;
+    bool Fault;  // a SOAP Fault
+    bool Body;   // the SOAP Body of the envelope
+  };
+  // What an element is, and what the readers are to get of it.
+  struct TElement {
+    TKlasse Klasse;
+    std::size_t Dubbelepunt;  // npos: no prefix
+    std::string_view Lokaal;
+    TNamespaceSoort Soort;
   };
 
   void Tag(std::size_t at, std::string_view tag) {
@@ -152,9 +175,11 @@ class TNamespaceLezer {
     }
     const std::string_view naam = tag.substr(naamBegin, naamEinde - naamBegin);
     if (eind) {
-      Hernoem(at + naamBegin, naam);
+      // The element it closes has the element below it as its parent.
+      const TOpen* ouder = open_.size() >= 2 ? &open_[open_.size() - 2] : nullptr;
+      Hernoem(at + naamBegin, naam, Bepaal(naam, ouder, false, false));
       if (!open_.empty()) {
-        Herstel(open_.back());
+        Herstel(open_.back().Mark);
         open_.pop_back();
       }
       return;
@@ -162,36 +187,115 @@ class TNamespaceLezer {
     const std::size_t mark = ongedaan_.size();
     const bool leeg = tag.ends_with("/>");
     const std::size_t attrsEinde = tag.size() - (tag.back() == '>' ? (leeg ? 2 : 1) : 0);
-    VoorElkeDeclaratie(tag.substr(naamEinde, attrsEinde > naamEinde ? attrsEinde - naamEinde : 0),
-                       [&](const TDeclaratie& d) { Bind(d); });
-    if (!wortelGezien_) {
-      wortelGezien_ = true;
-      // The envelope's elements take the prefix that its root was written
-      // with, so that its Body is found under that prefix.
-      const std::size_t dubbelepunt = naam.find(':');
-      const std::string_view prefix = dubbelepunt == std::string_view::npos ? std::string_view() : naam.substr(0, dubbelepunt);
-      if (Binding(prefix, dubbelepunt != std::string_view::npos) == TBinding::Soap) soapPrefix_ = prefix;
+    const std::string_view attrs = tag.substr(naamEinde, attrsEinde > naamEinde ? attrsEinde - naamEinde : 0);
+    VoorElkAttribuut(attrs, [&](const TAttribuut& a) {
+      if (IsDeclaratie(a.Naam)) Bind(a);
+    });
+    const bool wortel = !wortelGezien_;
+    wortelGezien_ = true;
+    const TOpen* ouder = open_.empty() ? nullptr : &open_.back();
+    const TElement element = Bepaal(naam, ouder, wortel, true);
+    if (ouder != nullptr && ouder->Body && !berichtGezien_) {
+      berichtGezien_ = true;
+      berichtNamespace_ = element.Klasse == TKlasse::Vreemd ? TNamespaceSoort::Ander : element.Soort;
     }
-    Hernoem(at + naamBegin, naam);
+    Hernoem(at + naamBegin, naam, element);
+    VoorElkAttribuut(attrs, [&](const TAttribuut& a) {
+      if (!IsDeclaratie(a.Naam)) Attribuut(a);
+    });
     if (leeg) {
       Herstel(mark);
     } else {
-      open_.push_back(mark);
+      const bool soap = element.Klasse == TKlasse::Soap;
+      open_.push_back(TOpen{mark, element.Klasse, soap && AnsiSameText(element.Lokaal, "Fault"),
+                            soap && open_.size() == 1 && AnsiSameText(element.Lokaal, "Body")});
     }
   }
 
-  void Bind(const TDeclaratie& d) {
-    const TBinding nieuw = BindingOf(d.Uri);
-    if (d.Standaard) {
+  // What the element named naam is, under its parent (null for the root
+  // and for an element outside the root).
+  TElement Bepaal(std::string_view naam, const TOpen* ouder, bool wortel, bool melden) {
+    TElement e{TKlasse::Vreemd, naam.find(':'), naam, TNamespaceSoort::Geen};
+    const bool metPrefix = e.Dubbelepunt != std::string_view::npos;
+    const std::string_view prefix = metPrefix ? naam.substr(0, e.Dubbelepunt) : std::string_view();
+    if (metPrefix) e.Lokaal = naam.substr(e.Dubbelepunt + 1);
+    e.Soort = Binding(prefix, metPrefix);
+    if (metPrefix && e.Soort == TNamespaceSoort::Geen && prefix != "xml") {
+      if (melden) Ongebonden(naam, false);
+      return e;
+    }
+    // A name of more than one ":" names no element of any namespace.
+    if (e.Lokaal.find(':') != std::string_view::npos) return e;
+    switch (e.Soort) {
+      case TNamespaceSoort::Geen:
+        // An element in no namespace is the internal message's, or a field
+        // of a SOAP 1.1 Fault; among the qualified elements (the
+        // vocabulary's, the envelope's) it is foreign.
+        if (ouder == nullptr || ouder->Fault ||
+            (ouder->Klasse != TKlasse::Soap && ouder->Klasse != TKlasse::Woordenlijst)) {
+          e.Klasse = TKlasse::AlsGeschreven;
+        }
+        break;
+      case TNamespaceSoort::Soap:
+        if (wortel) {
+          soapPrefix_ = metPrefix ? prefix : kStandaardSoapPrefix;
+          e.Klasse = TKlasse::Soap;
+        } else if (soapPrefix_) {
+          e.Klasse = TKlasse::Soap;
+        }
+        break;
+      case TNamespaceSoort::Stuf:
+      case TNamespaceSoort::Zkn:
+      case TNamespaceSoort::Woordenlijst:
+        e.Klasse = TKlasse::Woordenlijst;
+        break;
+      case TNamespaceSoort::Ander:
+        break;
+    }
+    return e;
+  }
+
+  void Ongebonden(std::string_view naam, bool attribuut) {
+    if (ongebonden_.Positie != std::string_view::npos) return;
+    const auto at = static_cast<std::size_t>(naam.data() - text_.data());
+    ongebonden_.Positie = attribuut ? at : at - (at > 0 && text_[at - 1] == '/' ? 2 : 1);
+    ongebonden_.Element = std::string(naam);
+    ongebonden_.Attribuut = attribuut;
+  }
+
+  // An attribute: one of StUF's goes by the prefix StUF, whatever prefix
+  // it was written with; another cannot pass for one of StUF's.
+  void Attribuut(const TAttribuut& a) {
+    const std::size_t dubbelepunt = a.Naam.find(':');
+    if (dubbelepunt == std::string_view::npos) return;
+    const std::string_view prefix = a.Naam.substr(0, dubbelepunt);
+    const TNamespaceSoort soort = Binding(prefix, true);
+    const auto at = static_cast<std::size_t>(a.Naam.data() - text_.data());
+    if (soort == TNamespaceSoort::Geen && prefix != "xml") {
+      Ongebonden(a.Naam, true);
+      Vervang(at, 0, std::string_view(&VreemdMerk, 1), false);
+    } else if (soort == TNamespaceSoort::Stuf) {
+      if (prefix != kStufPrefix) Vervang(at, dubbelepunt, kStufPrefix, false);
+    } else if (AnsiSameText(prefix, kStufPrefix)) {
+      Vervang(at, 0, std::string_view(&VreemdMerk, 1), false);
+    }
+  }
+
+  void Bind(const TAttribuut& d) {
+    const TNamespaceSoort nieuw = NamespaceSoort(d.Waarde);
+    if (d.Naam == "xmlns") {
       ongedaan_.push_back({{}, standaard_});
       standaard_ = nieuw;
       return;
     }
-    TBinding& huidig = prefixen_[d.Prefix];
-    ongedaan_.push_back({d.Prefix, huidig});
+    const std::string_view prefix = d.Naam.substr(6);
+    if (prefix.empty() || prefix.find(':') != std::string_view::npos) return;
+    TNamespaceSoort& huidig = prefixen_[prefix];
+    ongedaan_.push_back({prefix, huidig});
     huidig = nieuw;
-    if (gedeclareerd_ != nullptr && nieuw == TBinding::Ander && gemeld_.emplace(d.Prefix).second) {
-      gedeclareerd_->emplace_back(d.Prefix);
+    if (gedeclareerd_ != nullptr && nieuw != TNamespaceSoort::Soap && nieuw != TNamespaceSoort::Geen &&
+        gemeld_.emplace(prefix).second) {
+      gedeclareerd_->emplace_back(prefix);
     }
   }
 
@@ -207,30 +311,30 @@ class TNamespaceLezer {
     }
   }
 
-  TBinding Binding(std::string_view prefix, bool metPrefix) const {
+  TNamespaceSoort Binding(std::string_view prefix, bool metPrefix) const {
     if (!metPrefix) return standaard_;
-    if (prefix == "xml") return TBinding::Ander;  // bound by XML itself
+    if (prefix == "xml") return TNamespaceSoort::Ander;  // bound by XML itself
     const auto it = prefixen_.find(prefix);
-    return it == prefixen_.end() ? TBinding::Geen : it->second;
+    return it == prefixen_.end() ? TNamespaceSoort::Geen : it->second;
   }
 
-  // The element name at position at, as the readers get it: the envelope's
-  // elements under the envelope's prefix, every other prefix gone.
-  void Hernoem(std::size_t at, std::string_view naam) {
-    const std::size_t dubbelepunt = naam.find(':');
-    const bool metPrefix = dubbelepunt != std::string_view::npos;
-    const std::string_view prefix = metPrefix ? naam.substr(0, dubbelepunt) : std::string_view();
-    const TBinding binding = Binding(prefix, metPrefix);
-    if (binding == TBinding::Soap) {
-      if (soapPrefix_ && *soapPrefix_ != prefix) {
-        const std::size_t lengte = metPrefix ? dubbelepunt + 1 : 0;
-        Vervang(at, lengte, soapPrefix_->empty() ? std::string_view() : *soapPrefix_, !soapPrefix_->empty());
-      }
-    } else if (metPrefix && binding == TBinding::Ander) {
-      Vervang(at, dubbelepunt + 1, {}, false);
-    } else if (metPrefix && ongebonden_.Positie == std::string_view::npos) {
-      ongebonden_.Positie = at - (at > 0 && text_[at - 1] == '/' ? 2 : 1);
-      ongebonden_.Element = std::string(naam);
+  // The element name at position at, as the readers get it.
+  void Hernoem(std::size_t at, std::string_view naam, const TElement& e) {
+    const bool metPrefix = e.Dubbelepunt != std::string_view::npos;
+    switch (e.Klasse) {
+      case TKlasse::AlsGeschreven:
+        break;
+      case TKlasse::Soap:
+        if (naam.substr(0, metPrefix ? e.Dubbelepunt : 0) != *soapPrefix_ || !metPrefix) {
+          Vervang(at, metPrefix ? e.Dubbelepunt + 1 : 0, *soapPrefix_, true);
+        }
+        break;
+      case TKlasse::Woordenlijst:
+        if (metPrefix) Vervang(at, e.Dubbelepunt + 1, {}, false);
+        break;
+      case TKlasse::Vreemd:
+        Vervang(at, 0, std::string_view(&VreemdMerk, 1), false);
+        break;
     }
   }
 
@@ -239,7 +343,7 @@ class TNamespaceLezer {
   void Vervang(std::size_t at, std::size_t lengte, std::string_view prefix, bool dubbelepunt) {
     if (!uit_) {
       uit_.emplace();
-      uit_->reserve(text_.size());
+      uit_->reserve(text_.size() + text_.size() / 16);
     }
     uit_->append(text_.substr(gekopieerd_, at - gekopieerd_));
     uit_->append(prefix);
@@ -250,12 +354,14 @@ class TNamespaceLezer {
   std::string_view text_;
   std::vector<std::string>* gedeclareerd_;
   std::unordered_set<std::string_view> gemeld_;
-  std::unordered_map<std::string_view, TBinding> prefixen_;
-  TBinding standaard_ = TBinding::Geen;
+  std::unordered_map<std::string_view, TNamespaceSoort> prefixen_;
+  TNamespaceSoort standaard_ = TNamespaceSoort::Geen;
   std::vector<TOngedaan> ongedaan_;
-  std::vector<std::size_t> open_;  // per open element: where its declarations begin in ongedaan_
+  std::vector<TOpen> open_;
   bool wortelGezien_ = false;
-  std::optional<std::string_view> soapPrefix_;  // the root's prefix when the root is the envelope's
+  bool berichtGezien_ = false;
+  TNamespaceSoort berichtNamespace_ = TNamespaceSoort::Geen;
+  std::optional<std::string_view> soapPrefix_;  // where the root is the envelope: the prefix of its elements
   std::optional<std::string> uit_;
   std::size_t gekopieerd_ = 0;
   TOngebondenPrefix ongebonden_;
@@ -263,7 +369,20 @@ class TNamespaceLezer {
 
 }  // namespace
 
-bool IsSoapEnvelopeNamespace(std::string_view uri) { return uri == kSoap11Envelope || uri == kSoap12Envelope; }
+bool IsSoapEnvelopeNamespace(std::string_view uri) {
+  return uri == StufNamespace::Soap11Envelope || uri == StufNamespace::Soap12Envelope;
+}
+
+TNamespaceSoort NamespaceSoort(std::string_view uri) {
+  if (uri.empty()) return TNamespaceSoort::Geen;  // an undeclaration
+  if (IsSoapEnvelopeNamespace(uri)) return TNamespaceSoort::Soap;
+  if (uri == StufNamespace::Stuf0301 || uri == StufNamespace::Stuf0300) return TNamespaceSoort::Stuf;
+  if (uri == StufNamespace::Zkn0310 || uri == StufNamespace::Zkn0300) return TNamespaceSoort::Zkn;
+  if (uri == StufNamespace::Bg0310 || uri == StufNamespace::Lvo0305 || uri == StufNamespace::XmlSchemaInstance) {
+    return TNamespaceSoort::Woordenlijst;
+  }
+  return TNamespaceSoort::Ander;
+}
 
 TZonderPrefixen LeesNamespaces(std::string_view text) { return TNamespaceLezer(text, nullptr).Lees(); }
 

@@ -38,9 +38,14 @@ bool IsOpmaak(const TXMLItem& item) { return item.Name().starts_with('!') || ite
 }  // namespace
 
 std::string GeefSoapPrefix(const TXMLItem& root) {
+  // The reading of namespaces writes the elements of an envelope, and only
+  // those, with a prefix of their own: P:Envelope, where P is no foreign
+  // element's mark.
   const std::string_view naam = GeschrevenNaam(root);
-  const std::size_t at = AnsiUpperCase(naam).find(":ENVELOPE");
-  return at == std::string::npos ? std::string("soap") : std::string(naam.substr(0, at));
+  const std::size_t dubbelepunt = naam.find(':');
+  if (dubbelepunt == 0 || dubbelepunt == std::string_view::npos || naam.front() == VreemdMerk) return {};
+  if (!AnsiSameText(naam.substr(dubbelepunt + 1), "Envelope")) return {};
+  return std::string(naam.substr(0, dubbelepunt));
 }
 
 const TXMLItem& BerichtWortel(const TXMLItem& root) {
@@ -52,12 +57,21 @@ const TXMLItem& BerichtWortel(const TXMLItem& root) {
 }
 
 TXMLItem* ZoekSoapBody(const TXMLItem& root) {
-  // An envelope in the default namespace, without a prefix, has its Body
-  // without one as well.
-  if (AnsiSameText(GeschrevenNaam(root), "Envelope")) {
-    if (TXMLItem* body = root.ItemOfName("Body")) return body;
+  const std::string prefix = GeefSoapPrefix(root);
+  return prefix.empty() ? nullptr : root.ItemOfName(prefix + ":Body");
+}
+
+std::string ZoekMeerDanEenBericht(const TXMLItem& root) {
+  const TXMLItem* body = ZoekSoapBody(root);
+  if (body == nullptr) return {};
+  if (root.ItemOfName(body->Name(), root.IndexOf(body) + 1) != nullptr) {
+    return "het bericht bevat meer dan een element " + body->Name();
   }
-  return root.ItemOfName(GeefSoapPrefix(root) + ":Body");
+  if (body->SubItemCount() > 1) {
+    return "de " + body->Name() + " bevat meer dan een element (" + body->SubItems(0)->Name() + ", " +
+           body->SubItems(1)->Name() + ")";
+  }
+  return {};
 }
 
 TObjAanvraagBericht::TObjAanvraagBericht(TRequestContext& context, const TBerichtVerwerkers& verwerkers,
@@ -111,6 +125,7 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   const std::string tekensetFout = ZoekTekensetFout(tekenset);
   FParser = std::make_unique<TVoskParser>();
   TZonderPrefixen zonderPrefixen = LeesNamespaces(tekst);
+  FBerichtNamespace = zonderPrefixen.BerichtNamespace;
   std::string_view gelezen = tekst;  // the text the reader reads
   if (zonderPrefixen.Gewijzigd) {
     FParser->SetXML(std::move(zonderPrefixen.Tekst));
@@ -140,6 +155,9 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   // declared for it would be missing from the tree under its own name.
   FLeesFout = melding ? ZoekOnleesbaar(*FParser, gelezen) : ZoekLeesfout(*FParser);
   if (FLeesFout.empty()) FLeesFout = ZoekOngebondenPrefix(zonderPrefixen.Ongebonden);
+  // One notification a post: a second one beside it would go unread behind
+  // the answer to the first.
+  if (FLeesFout.empty() && melding) FLeesFout = ZoekMeerDanEenBericht(BerichtWortel(FParser->Parser().Root()));
   return soort;
 }
 
@@ -184,11 +202,13 @@ TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
     return bsOnbekend;
   }
   FElement = body->SubItems(0);
+  // A message of the case sector, by its whole name.
   const std::string& naam = FElement->Name();
-  if (AnsiContainsText(naam, "zakLk02")) return bsZakLk02;
-  if (AnsiContainsText(naam, "edcLk02")) return bsEdcLk02;
+  const bool zaken = FBerichtNamespace == TNamespaceSoort::Zkn;
+  if (zaken && AnsiSameText(naam, "zakLk02")) return bsZakLk02;
+  if (zaken && AnsiSameText(naam, "edcLk02")) return bsEdcLk02;
   FOnbekendReden = "Onbekend bericht: de SOAP Body bevat " + naam + " (verwerkt worden zakLk02 en edcLk02)";
-  if (AnsiContainsText(naam, "zakLa01")) return bsZakLa01;
+  if (zaken && AnsiSameText(naam, "zakLa01")) return bsZakLa01;
   return bsOnbekend;
 }
 

@@ -10,6 +10,7 @@
 
 #include "BerichtTypen.h"
 #include "BerichtVerwerkers.h"
+#include "KoppelingWebservice.h"
 #include "Tekenset.h"
 #include "VoskParser.h"
 
@@ -19,14 +20,17 @@ class TXMLItem;
 class TtpvConfiguratie;
 struct TRequestContext;
 
-// The namespace prefix of a SOAP envelope: the part of the root's name before
-// its first ":Envelope" (any case), as written; "soap" when the name holds
-// none.
+// The prefix of the elements of a SOAP envelope, in a tree read after
+// LeesNamespaces: the root is the envelope when it is named P:Envelope (any
+// case), which that reading gives a root bound to a SOAP envelope namespace
+// and no other; then P, else "".
 std::string GeefSoapPrefix(const TXMLItem& root);
-// The root's first child named Prefix + ":Body" (any case); when the root is
-// an "Envelope" without a prefix (the SOAP namespace as the default
-// namespace), its first child "Body" before that. Null when none.
+// The envelope's first child named Prefix + ":Body" (any case); null when
+// the root is no envelope or has no Body.
 TXMLItem* ZoekSoapBody(const TXMLItem& root);
+// Why the envelope holds more than one message: more than one SOAP Body, or
+// more than one element in its Body. Empty when it holds one or none.
+std::string ZoekMeerDanEenBericht(const TXMLItem& root);
 // The element that stands for the message's root: the root itself, or, where
 // markup before the root (a document type declaration, a processing
 // instruction) or around it (a CDATA section) was read as a start tag that
@@ -121,6 +125,7 @@ class TObjAanvraagBericht {
   std::unique_ptr<TVoskParser> FGemerkt;  // GeschrevenTekst's reading
   std::string FLeesFout;
   std::string FOnbekendReden;
+  TNamespaceSoort FBerichtNamespace = TNamespaceSoort::Geen;  // of the element in the SOAP Body
 
  private:
   // The kind by the tree the parser read; sets the element being handled.

@@ -35,105 +35,127 @@ bool DraagtGeescaptBericht(std::string_view tekst, const TXMLItem& root) {
   if (body == nullptr || body->Text().empty()) return false;
   for (int i = 0; i < body->SubItemCount(); ++i) {
     const TXMLItem* item = body->SubItems(i);
-    if (!AnsiSameText(item->Name(), "br") || item->SubItemCount() > 0 || item->Params().Count() > 0) return false;
+    // A line break in no namespace is, in a Body, a foreign element.
+    std::string_view naam = item->Name();
+    if (naam.starts_with(VreemdMerk)) naam.remove_prefix(1);
+    if (!AnsiSameText(naam, "br") || item->SubItemCount() > 0 || item->Params().Count() > 0) return false;
   }
   return true;
 }
 
-// Why the envelope is not one reply: it holds more than one SOAP Body.
-std::string ZoekTweedeBody(const TXMLItem& root) {
-  const TXMLItem* body = ZoekSoapBody(root);
-  if (body == nullptr || root.ItemOfName(body->Name(), root.IndexOf(body) + 1) == nullptr) return {};
-  return "het bericht bevat meer dan een element " + body->Name();
-}
-
 }  // namespace
 
-TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoord) {
-  auto resultaat = vrOnbekendAntwoord;
-  FMelding.clear();
-  FIdentificatie.clear();
-  FFoutcode.clear();
-  FFoutomschrijving.clear();
-
+const TXMLItem* TObjAntwoordbericht::Lees(std::string_view tekst, bool gemerkt) {
   // The reply is read as it came, each text unescaped once by the reader.
   // Only a reply that carries its message escaped as text is unescaped as a
-  // whole first, so that the message in it is read.
-  TZonderPrefixen gelezen = LeesNamespaces(antwoord);
-  const TXMLItem* bericht = LaadBodyElement(gelezen.Gewijzigd ? std::string_view(gelezen.Tekst) : antwoord);
-  if (DraagtGeescaptBericht(antwoord, FParser->Parser().Root())) {
-    const std::string uitgepakt = DecodeXMLEntities(antwoord);
-    if (uitgepakt != antwoord) {
+  // whole first, so that the message in it is read; in a marked reading its
+  // references are marked after that, as the plain text's are before.
+  TZonderPrefixen gelezen = LeesNamespaces(tekst);
+  const TXMLItem* bericht = LaadBodyElement(gelezen.Gewijzigd ? std::string_view(gelezen.Tekst) : tekst);
+  if (DraagtGeescaptBericht(tekst, FParser->Parser().Root())) {
+    std::string uitgepakt = DecodeXMLEntities(tekst);
+    if (gemerkt) uitgepakt = MerkOntbrekendeReferenties(uitgepakt);
+    if (uitgepakt != tekst) {
       gelezen = LeesNamespaces(uitgepakt);
       bericht = LaadBodyElement(gelezen.Gewijzigd ? std::string_view(gelezen.Tekst) : uitgepakt);
     }
   }
   // A reply read only in part, or otherwise than it was written, could
   // carry a code cut short or one that is not the case system's: it is not
-  // taken as read. Neither is an envelope of more than one Body, nor one
-  // with an element in no namespace that was declared for it.
+  // taken as read. Neither is an envelope of more than one Body or of more
+  // than one message in its Body, nor one with an element in no namespace
+  // that was declared for it.
   FOnleesbaar = ZoekOnleesbaar(*FParser, FParser->XML());
-  if (FOnleesbaar.empty()) FOnleesbaar = ZoekTweedeBody(FParser->Parser().Root());
+  if (FOnleesbaar.empty()) FOnleesbaar = ZoekMeerDanEenBericht(FParser->Parser().Root());
   if (FOnleesbaar.empty()) FOnleesbaar = ZoekOngebondenPrefix(gelezen.Ongebonden);
-  if (bericht == nullptr || !FOnleesbaar.empty()) return resultaat;
+  return FOnleesbaar.empty() ? bericht : nullptr;
+}
+
+namespace {
+
+// What a reply says by its element and its berichtcode, which must agree:
+// a Bv02Bericht (or Bv02) that says Bv02, a genereerZaakIdentificatie_Du02
+// that says Du02, ...
+enum class TAntwoordSoort : std::uint8_t { Onbekend, Bevestiging, Fout, Du02, La01 };
+
+TAntwoordSoort SoortVanAntwoord(std::string_view naam, std::string_view code) {
+  const auto bericht = [&](std::string_view c) {
+    return AnsiSameText(code, c) && (AnsiSameText(naam, c) || (naam.size() == c.size() + 7 &&
+                                                               AnsiSameText(naam.substr(0, c.size()), c) &&
+                                                               AnsiSameText(naam.substr(c.size()), "Bericht")));
+  };
+  const auto eindigtOp = [&](std::string_view c) {
+    return AnsiSameText(code, c) && naam.size() >= c.size() && AnsiSameText(naam.substr(naam.size() - c.size()), c);
+  };
+  if (bericht("Bv02") || bericht("Bv03")) return TAntwoordSoort::Bevestiging;
+  if (bericht("Fo02") || bericht("Fo03")) return TAntwoordSoort::Fout;
+  if (eindigtOp("Du02")) return TAntwoordSoort::Du02;
+  if (eindigtOp("La01")) return TAntwoordSoort::La01;
+  return TAntwoordSoort::Onbekend;
+}
+
+// A SOAP Fault of the envelope whose elements have the prefix soapPrefix.
+bool IsSoapFault(const TXMLItem& element, const std::string& soapPrefix) {
+  return !soapPrefix.empty() && AnsiSameText(element.Name(), soapPrefix + ":Fault");
+}
+
+}  // namespace
+
+TVerwerkingsResultaat TObjAntwoordbericht::LeesAntwoord(std::string_view antwoord, bool gemerkt) {
+  auto resultaat = vrOnbekendAntwoord;
+  FMelding.clear();
+  FIdentificatie.clear();
+  FFoutcode.clear();
+  FFoutomschrijving.clear();
+
+  const TXMLItem* bericht = Lees(antwoord, gemerkt);
+  if (bericht == nullptr) return resultaat;
+  const std::string soapPrefix = GeefSoapPrefix(FParser->Parser().Root());
+  // A SOAP Fault is a fault whatever the HTTP status it came with.
+  if (IsSoapFault(*bericht, soapPrefix)) {
+    LeesReden(*bericht, soapPrefix, FFoutcode, FFoutomschrijving);
+    return vrFout;
+  }
   FMelding = ItemTekst(bericht, "melding");
   const std::string code = ItemTekst(bericht->ItemOfName("stuurgegevens"), "berichtcode");
-
-  if (AnsiContainsText(code, "Bv02") || AnsiContainsText(code, "Bv03")) resultaat = vrGeaccepteerd;
-  if (AnsiContainsText(code, "Fo02") || AnsiContainsText(code, "Fo03")) {
-    resultaat = vrFout;
-    LeesReden(*bericht, GeefSoapPrefix(FParser->Parser().Root()), FFoutcode, FFoutomschrijving);
-  }
-  if (AnsiContainsText(code, "Du02")) {
-    resultaat = vrGeaccepteerd;
-    FIdentificatie = GeefGegenereerdeIdentificatie();
-  }
-  if (AnsiContainsText(code, "La01")) {
-    resultaat = vrGeaccepteerd;
-    FIdentificatie = GeefAntwoordIdentificatie();
+  switch (SoortVanAntwoord(bericht->Name(), code)) {
+    case TAntwoordSoort::Bevestiging:
+      resultaat = vrGeaccepteerd;
+      break;
+    case TAntwoordSoort::Fout:
+      resultaat = vrFout;
+      LeesReden(*bericht, soapPrefix, FFoutcode, FFoutomschrijving);
+      break;
+    case TAntwoordSoort::Du02:
+      resultaat = vrGeaccepteerd;
+      FIdentificatie = GeefGegenereerdeIdentificatie();
+      break;
+    case TAntwoordSoort::La01:
+      resultaat = vrGeaccepteerd;
+      FIdentificatie = GeefAntwoordIdentificatie();
+      break;
+    case TAntwoordSoort::Onbekend:
+      break;
   }
   return resultaat;
 }
 
 TVerwerkingsResultaat TObjAntwoordbericht::LeesFout(std::string_view foutTekst, std::string& faultCode,
                                                     std::string& faultString) {
-  const TXMLItem* fault = LaadBodyElement(foutTekst);
-  if (fault != nullptr) {
-    const TXMLItem& root = FParser->Parser().Root();
-    // An envelope in the default namespace qualifies nothing.
-    LeesReden(*fault, AnsiSameText(root.Name(), "Envelope") ? std::string() : GeefSoapPrefix(root), faultCode,
-              faultString);
-  }
+  // The same reading as a reply's, at whatever status it came.
+  const TXMLItem* fault = Lees(foutTekst, false);
+  if (fault != nullptr) LeesReden(*fault, GeefSoapPrefix(FParser->Parser().Root()), faultCode, faultString);
   return vrFout;
 }
-
-namespace {
-
-// The part of a name after its prefix.
-std::string_view LokaleNaam(std::string_view naam) {
-  const std::size_t dubbelepunt = naam.rfind(':');
-  return dubbelepunt == std::string_view::npos ? naam : naam.substr(dubbelepunt + 1);
-}
-
-// The first child whose name without its prefix is lokaal (any case).
-const TXMLItem* KindOpLokaleNaam(const TXMLItem* item, std::string_view lokaal) {
-  for (int i = 0; item != nullptr && i < item->SubItemCount(); ++i) {
-    const TXMLItem* kind = item->SubItems(i);
-    if (AnsiSameText(LokaleNaam(kind->Name()), lokaal)) return kind;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 void TObjAntwoordbericht::LeesReden(const TXMLItem& element, const std::string& soapPrefix, std::string& faultCode,
                                     std::string& faultString) {
   faultCode.clear();
   faultString.clear();
-  if (AnsiSameText(LokaleNaam(element.Name()), "Fault")) {
-    // SOAP 1.1 names its fields without a prefix; SOAP 1.2 qualifies them
+  if (IsSoapFault(element, soapPrefix)) {
+    // SOAP 1.1 names its fields without a namespace; SOAP 1.2 qualifies them
     // as the envelope is.
-    const std::string soap12 = soapPrefix.empty() ? std::string() : soapPrefix + ":";
+    const std::string soap12 = soapPrefix + ":";
     const TXMLItem* code = element.ItemOfName(soap12 + "Code");
     const TXMLItem* reden = element.ItemOfName(soap12 + "Reason");
     if (element.ItemOfName("faultcode") == nullptr && element.ItemOfName("faultstring") == nullptr &&
@@ -146,18 +168,12 @@ void TObjAntwoordbericht::LeesReden(const TXMLItem& element, const std::string& 
     faultString = ItemTekst(&element, "faultstring");
     return;
   }
-  const TXMLItem* stuurgegevens = KindOpLokaleNaam(&element, "stuurgegevens");
-  const TXMLItem* codeItem = KindOpLokaleNaam(stuurgegevens, "berichtcode");
-  const std::string code = codeItem == nullptr ? std::string() : codeItem->Text();
-  if (!AnsiContainsText(code, "Fo02") && !AnsiContainsText(code, "Fo03")) return;
-  const TXMLItem* body = KindOpLokaleNaam(&element, "body");
-  const auto tekst = [&](std::string_view naam) {
-    const TXMLItem* item = KindOpLokaleNaam(body, naam);
-    return item == nullptr ? std::string() : item->Text();
-  };
-  faultCode = tekst("code");
-  faultString = tekst("omschrijving");
-  if (faultString.empty()) faultString = tekst("details");
+  const std::string code = ItemTekst(element.ItemOfName("stuurgegevens"), "berichtcode");
+  if (SoortVanAntwoord(element.Name(), code) != TAntwoordSoort::Fout) return;
+  const TXMLItem* body = element.ItemOfName("body");
+  faultCode = ItemTekst(body, "code");
+  faultString = ItemTekst(body, "omschrijving");
+  if (faultString.empty()) faultString = ItemTekst(body, "details");
 }
 
 std::string TObjAntwoordbericht::ZoekCodeFout(std::string_view code) {

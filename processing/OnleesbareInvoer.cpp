@@ -38,11 +38,14 @@ std::string ZoekNulByte(std::string_view tekst) {
 
 std::string ZoekOnleesbareOpmaak(std::string_view tekst) {
   // A tag runs from "<" to the next ">", whatever stands between, and a
-  // comment ends at its first ">": as the reader cuts them.
+  // comment to its "-->": as the reader cuts them.
   bool eerste = true;
   std::size_t positie = 0;
   while ((positie = tekst.find('<', positie)) != std::string_view::npos) {
-    const std::size_t einde = tekst.find('>', positie);
+    const std::size_t commentaar = tekst.substr(positie, 4) == "<!--" ? tekst.find("-->", positie + 4) : 0;
+    const std::size_t einde = commentaar == 0 ? tekst.find('>', positie)
+                              : commentaar == std::string_view::npos ? commentaar
+                                                                     : commentaar + 2;
     const std::string_view tag =
         tekst.substr(positie, einde == std::string_view::npos ? std::string_view::npos : einde + 1 - positie);
     if (tag.starts_with("<?")) {
@@ -65,8 +68,6 @@ std::string ZoekLeesfout(const TVoskParser& parser) {
   const TXMLMisreading& m = document.Misreading();
   using TKind = TXMLMisreading::TKind;
   switch (m.Kind) {
-    case TKind::CommentCutShort:
-      return OpPositie("een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt", m.Position);
     case TKind::UnpairedQuotes:
       return OpPositie("een tag met ongepaarde aanhalingstekens bij zijn eerste \">\"", m.Position);
     case TKind::EndTagMismatch:
@@ -83,9 +84,34 @@ std::string ZoekLeesfout(const TVoskParser& parser) {
   return {};
 }
 
+std::string ZoekOngeldigeReferentie(std::string_view tekst) {
+  std::size_t at = 0;
+  while ((at = tekst.find_first_of("&<", at)) != std::string_view::npos) {
+    if (tekst[at] == '<') {
+      // A comment is no text: what it holds is not read.
+      if (tekst.substr(at, 4) == "<!--") {
+        const std::size_t einde = tekst.find("-->", at + 4);
+        if (einde == std::string_view::npos) break;
+        at = einde + 3;
+      } else {
+        ++at;
+      }
+      continue;
+    }
+    if (tekst.substr(at, 2) == "&#" && CharacterReferenceAt(tekst, at).Length == 0) {
+      const std::size_t puntkomma = tekst.find(';', at);
+      const std::string_view referentie = tekst.substr(at, std::min(puntkomma, at + 24) - at + 1);
+      return OpPositie("een tekenreferentie " + LogbareNaam(referentie) + " die XML niet toestaat", at);
+    }
+    ++at;
+  }
+  return {};
+}
+
 std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen) {
   if (parser.Status() != TVoskParser::StatusFailed) {
     std::string reden = ZoekOnleesbareOpmaak(gelezen);
+    if (reden.empty()) reden = ZoekOngeldigeReferentie(gelezen);
     if (!reden.empty()) return reden;
   }
   return ZoekLeesfout(parser);
@@ -118,7 +144,7 @@ std::string ZoekTekensetFout(const TTekensetKeuze& keuze) {
 std::string ZoekOngebondenPrefix(const TOngebondenPrefix& ongebonden) {
   if (ongebonden.Positie == std::string_view::npos) return {};
   const std::string& naam = ongebonden.Element;
-  return OpPositie("een element " + naam.substr(0, 64) + " waarvan geen namespace-declaratie de prefix " +
+  return OpPositie(std::string(ongebonden.Attribuut ? "een attribuut " : "een element ") + naam.substr(0, 64) + " waarvan geen namespace-declaratie de prefix " +
                        naam.substr(0, std::min<std::size_t>(naam.find(':'), 64)) + " bindt",
                    ongebonden.Positie);
 }

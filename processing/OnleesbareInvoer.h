@@ -24,17 +24,24 @@ std::string ZoekNulByte(std::string_view tekst);
 std::string ZoekOnleesbareOpmaak(std::string_view tekst);
 
 // Why the text that the parser last read was not read as it was written:
-// the load failed; the reader read part of it otherwise (a comment or a tag
-// ended by a ">" that the text did not mean to end it, an end tag that names
+// the load failed; the reader read part of it otherwise (a tag ended by a
+// ">" that the text did not mean to end it, an end tag that names
 // another element than the one it closes, something after the root element);
 // or the text ended before its root element was closed. Empty when the text
 // was read whole and as written.
 std::string ZoekLeesfout(const TVoskParser& parser);
 
+// Why a text is not well-formed for a character reference: the first "&#"
+// (outside comments) that begins no reference XML allows ("&#X", a code
+// point beyond U+10FFFF or of a character XML forbids, no ";"; see
+// CharacterReferenceAt). Empty when there is none.
+std::string ZoekOngeldigeReferentie(std::string_view tekst);
+
 // The same for a message that must be read whole (a notification of the
 // case system, or its reply to a message of this system): also the markup
 // that the reader cannot take whole (ZoekOnleesbareOpmaak), looked for in
-// gelezen, the text as the parser got it, after a failed load and before
+// gelezen, the text as the parser got it, and a character reference that XML
+// does not allow (ZoekOngeldigeReferentie), after a failed load and before
 // what was read otherwise.
 std::string ZoekOnleesbaar(const TVoskParser& parser, std::string_view gelezen);
 

@@ -352,31 +352,25 @@ std::uint32_t Utf8CodePunt(std::string_view s, std::size_t lengte) {
   return code;
 }
 
-// Each character reference that the reader would read as a character that
-// Windows-1252 lacks becomes OntbrekendTeken. The reader reads a reference to
-// such a character, and only to it or to "?" itself, as "?".
+}  // namespace
+
 std::string MerkOntbrekendeReferenties(std::string_view text) {
-  constexpr std::size_t kLangste = 2 + 1 + 16 + 1;  // "&#", "x", the digits, ";"
   std::string uit;
   std::size_t gekopieerd = 0;
   for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1)) {
-    const std::size_t einde = text.substr(at, kLangste).find(';');
-    if (einde == std::string_view::npos) continue;
-    const std::string_view referentie = text.substr(at, einde + 1);
-    if (DecodeXMLText(referentie) != "?") continue;
-    const bool hex = referentie.size() > 2 && referentie[2] == 'x';
-    const std::string_view cijfers = referentie.substr(hex ? 3 : 2, referentie.size() - (hex ? 4 : 3));
-    std::uint64_t code = 0;
-    std::from_chars(cijfers.data(), cijfers.data() + cijfers.size(), code, hex ? 16 : 10);
-    if (code == '?') continue;
+    const TCharacterReference referentie = CharacterReferenceAt(text, at);
+    if (referentie.Length == 0 || referentie.Code == '?') continue;
+    if (DecodeXMLText(text.substr(at, referentie.Length)) != "?") continue;
     uit.append(text.substr(gekopieerd, at - gekopieerd));
     uit += OntbrekendTeken;
-    gekopieerd = at + referentie.size();
+    gekopieerd = at + referentie.Length;
   }
   if (gekopieerd == 0) return std::string(text);
   uit.append(text.substr(gekopieerd));
   return uit;
 }
+
+namespace {
 
 // A text of the system in an encoding that the converter knows: each
 // character that the encoding lacks as the reference that lacking gives.

@@ -96,6 +96,10 @@ inline constexpr char OntbrekendTeken = '\x81';
 // read as it stands keeps its unassigned bytes: each counts as a mark
 // (BevatOnbezetteByte), since it stands for no character either.
 std::string NaarEigenTekensetGemerkt(std::string_view text, const TTekensetKeuze& keuze);
+// The marking of character references alone, in a text of the system: each
+// reference that the reader would read as a character that Windows-1252
+// lacks becomes OntbrekendTeken.
+std::string MerkOntbrekendeReferenties(std::string_view text);
 
 // A text of the system (Windows-1252) as it goes out in a message or answer
 // whose XML header names the charset: UTF-8 converted to UTF-8; in any other

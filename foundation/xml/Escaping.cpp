@@ -1,6 +1,7 @@
 // Escaping and unescaping of element texts and attribute values.
 #include "xml/Escaping.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,7 +18,6 @@ bool StartsAt(std::string_view s, std::size_t i, std::string_view what) {
 
 // Every pattern begins with "&" or "<".
 bool MayStartPattern(char c) { return c == '&' || c == '<'; }
-constexpr std::size_t kMaxReferenceDigits = 16;
 
 struct TDecodeMatch {
   std::size_t length = 0;  // the pattern's length in the text; 0 when none
@@ -53,38 +53,13 @@ char Windows1252Character(std::uint32_t codePoint) {
   return '?';
 }
 
-int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (!hex) return -1;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "&#N;" or "&#xH;" at position i.
 TDecodeMatch ReferenceAt(std::string_view s, std::size_t i) {
   TDecodeMatch m;
-  std::size_t p = i + 2;
-  const bool hex = p < s.size() && s[p] == 'x';
-  if (hex) ++p;
-  const std::size_t first = p;
-  std::uint32_t code = 0;
-  bool inRange = true;
-  while (p < s.size() && p - first <= kMaxReferenceDigits) {
-    const int d = DigitValue(s[p], hex);
-    if (d < 0) break;
-    code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    if (code > 0x10FFFF) {
-      inRange = false;
-      code = 0x110000;  // kept from growing further
-    }
-    ++p;
-  }
-  const std::size_t digits = p - first;
-  if (digits == 0 || digits > kMaxReferenceDigits || p >= s.size() || s[p] != ';') return m;
-  if (!inRange || code == 0) return m;
-  m.length = p + 1 - i;
-  m.replacement[0] = Windows1252Character(code);
+  const TCharacterReference r = CharacterReferenceAt(s, i);
+  if (r.Length == 0) return m;
+  m.length = r.Length;
+  m.replacement[0] = Windows1252Character(r.Code);
   m.replacementSize = 1;
   return m;
 }
@@ -126,6 +101,45 @@ void DecodeInto(std::string& out, std::string_view s, bool references) {
 }
 
 }  // namespace xml_detail
+
+namespace {
+
+int DigitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The characters that XML 1.0 allows.
+bool IsXmlCharacter(std::uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+}  // namespace
+
+TCharacterReference CharacterReferenceAt(std::string_view s, std::size_t i) {
+  TCharacterReference r;
+  if (s.substr(i, 2) != "&#") return r;
+  std::size_t p = i + 2;
+  const bool hex = p < s.size() && s[p] == 'x';
+  if (hex) ++p;
+  const std::size_t first = p;
+  std::uint32_t code = 0;
+  for (; p < s.size(); ++p) {
+    const int d = DigitValue(s[p], hex);
+    if (d < 0) break;
+    // Leading zeros change nothing; a code beyond the last code point stays
+    // beyond it however many digits follow.
+    code = std::min<std::uint32_t>(code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+  }
+  if (p == first || p >= s.size() || s[p] != ';' || !IsXmlCharacter(code)) return r;
+  r.Length = p + 1 - i;
+  r.Code = code;
+  return r;
+}
 
 namespace {
 

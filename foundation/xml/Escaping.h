@@ -11,9 +11,8 @@ namespace xml_detail {
 // entities "&lt;", "&gt;", "&quot;" and "&amp;" their characters, and, where
 // `references` is set (the reader's texts and attribute values), "&apos;"
 // and the character references "&#N;" and "&#xH;" too (the character of
-// that code in Windows-1252, "?" for one it lacks). A reference to code 0 or
-// beyond the last Unicode code point, or with more than 16 digits, stays as
-// written.
+// that code in Windows-1252, "?" for one it lacks). A reference that XML
+// does not allow (CharacterReferenceAt) stays as written.
 void DecodeInto(std::string& out, std::string_view s, bool references);
 
 }  // namespace xml_detail

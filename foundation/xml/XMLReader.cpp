@@ -75,8 +75,7 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
        kind = tokenizer.NextToken()) {
     if (looking()) {
       if (kind == TXMLTokenKind::Comment) {
-        const std::string_view raw = tokenizer.RawToken();
-        if (raw.size() < 7 || !raw.ends_with("-->")) misread(TXMLMisreading::TKind::CommentCutShort);
+        // A comment ends at its "-->": it reads as it was written.
       } else if (path.empty()) {
         misread(TXMLMisreading::TKind::AfterRoot, {}, name_);
       } else if (!tokenizer.TokenQuotesPaired()) {

@@ -31,15 +31,14 @@ void TObjZaakSysteemNaarLumo::LeesLink(const TXMLItem* object) { FLink = ItemTek
 void TObjZaakSysteemNaarLumo::LeesExtraElementen(const TXMLItem* object) {
   const TXMLItem* extra = object->ItemOfName("extraElementen");
   if (extra == nullptr) return;
+  // An extraElement of StUF, by the whole name in its attribute naam.
   for (int i = 0; i < extra->SubItemCount(); ++i) {
     const TXMLItem* element = extra->SubItems(i);
-    for (int p = 0; p < element->Params().Count(); ++p) {
-      const std::string& attribuut = element->Params()[p];
-      if (AnsiContainsText(attribuut, "naam=documentkenmerk")) FDocumentkenmerk = element->Text();
-      if (AnsiContainsText(attribuut, "naam=barcode")) {
-        FBarcode = element->Text();
-        return;
-      }
+    if (!AnsiSameText(element->Name(), "extraElement")) continue;
+    if (HeeftAttribuut(*element, "naam", "documentkenmerk")) FDocumentkenmerk = element->Text();
+    if (HeeftAttribuut(*element, "naam", "barcode")) {
+      FBarcode = element->Text();
+      return;
     }
   }
 }

@@ -18,15 +18,6 @@ namespace {
 constexpr std::size_t kLangeIdentificatie = 40;
 constexpr std::size_t kMaxOloNummer = 20;
 
-// Whether one of the element's attributes, as name=value, holds the text
-// (without regard to case). The order of attributes means nothing in XML.
-bool HeeftAttribuutMet(const TXMLItem& element, std::string_view tekst) {
-  for (int i = 0; i < element.Params().Count(); ++i) {
-    if (AnsiContainsText(element.Params()[i], tekst)) return true;
-  }
-  return false;
-}
-
 // The table in which a case of the kind is looked up by its codes: the
 // kind's own table (inspections, complaints), else the view of the cases of
 // every module.
@@ -150,16 +141,17 @@ void TObjZaakSysteemNaarLumo::LeesBetrekkingen(const TXMLItem* object) {
 std::unique_ptr<TObjBetrekking> TObjZaakSysteemNaarLumo::LeesBetrekking(const TXMLItem* heeftBetrekkingOp) {
   const TXMLItem* gerelateerde = heeftBetrekkingOp->ItemOfName("gerelateerde");
   if (gerelateerde == nullptr) return nullptr;
+  // The entity type is StUF's attribute, among all the element's
+  // attributes, with the whole value.
   static constexpr struct {
     const char* Naam;
     const char* Entiteittype;
     std::uint8_t Soort;
-  } kKandidaten[] = {{"adres", "entiteittype=AOA", bsAdres},
-                     {"vestiging", "entiteittype=VES", bsVestiging},
-                     {"openbareRuimte", "entiteittype=OPR", bsOpenbareRuimte}};
+  } kKandidaten[] = {{"adres", "AOA", bsAdres}, {"vestiging", "VES", bsVestiging},
+                     {"openbareRuimte", "OPR", bsOpenbareRuimte}};
   for (const auto& kandidaat : kKandidaten) {
     const TXMLItem* element = gerelateerde->ItemOfName(kandidaat.Naam);
-    if (element == nullptr || !HeeftAttribuutMet(*element, kandidaat.Entiteittype)) continue;
+    if (element == nullptr || !HeeftAttribuut(*element, "StUF:entiteittype", kandidaat.Entiteittype)) continue;
     auto betrekking = std::make_unique<TObjBetrekking>();
     betrekking->Initialiseer(*FDataModule, *FContext);
     betrekking->LeesAdres(element, kandidaat.Soort);

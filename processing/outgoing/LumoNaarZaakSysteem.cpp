@@ -262,7 +262,7 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VerwerkAntwoord(const std::string
       // "?" is also what a character that Windows-1252 lacks reads as: the
       // reply is read once more with such characters marked.
       TObjAntwoordbericht gemerkt;
-      gemerkt.LeesAntwoord(NaarEigenTekensetGemerkt(antwoord, tekenset));
+      gemerkt.LeesAntwoord(NaarEigenTekensetGemerkt(antwoord, tekenset), true);
       geschreven = melding ? gemerkt.FMelding : gemerkt.FIdentificatie;
     }
     if (const std::string fout = TObjAntwoordbericht::ZoekCodeFout(geschreven); !fout.empty()) {

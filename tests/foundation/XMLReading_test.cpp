@@ -44,6 +44,9 @@ TEST(XMLReading, ForgivingRulesTable) {
       // Character references and &apos; read as the Windows-1252 character
       // ("?" for one it lacks); code 0, no number or an escaped one stay.
       {"<a>&#65;&apos;&nbsp;&#x20AC;&#351;&#0;&#x;&#12a;&amp;#233;</a>", "a{A'&nbsp;\x80?&#0;&#x;&#12a;&#233;}"},
+      // Leading zeros as XML reads them; what XML does not allow stays.
+      {"<a>&#0000000000000000233;&#x00000000000000000000E9;&#X15F;&#x110000;&#1;&#xD800;</a>",
+       "a{\xE9\xE9&#X15F;&#x110000;&#1;&#xD800;}"},
       // Line ends as XML reads them: CR LF and a lone CR are a line feed;
       // blanks fold, tabs stay.
       {"<a>x\r\ny   z</a>", "a{x\ny z}"},
@@ -53,7 +56,7 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a>  x  </a>", "a{x}"},
       {"<a>t1<b/>t2</a>", "a{t1\r\nt2}(b)"},
       {"<a>x<!---->y</a>", "a{x\r\ny}"},
-      {"<a><!-- x > y -->z</a>", "a{y -->z}"},   // a comment ends at its first ">"
+      {"<a><!-- x > y <b/> -->z</a>", "a{z}"},   // a comment ends at its "-->"
       {"<a><b></c>x</a>", "a{x}(b)"},            // end tags are not compared
       {"<a>", "a"},
       {"<a></a><b/>x", "a"},                     // after the root has closed
@@ -173,6 +176,13 @@ TEST(XMLReading, WindowRulesWithASmallBuffer) {
     LoadText(large, xml);
     EXPECT_EQ(large.Root().Text(), t.read) << t.text;
   }
+
+  // A comment that crosses the window end ends at its "-->" all the same.
+  const std::string commentaar = "<a>x\n" + std::string(30, ' ') + "<!-- <b/>\n > <c/>\n" + std::string(10, ' ') + "-->\n<d/></a>";
+  TZvXMLParser c;
+  TMemoryStream s0(commentaar);
+  c.Root().LoadFromStreamWithBuffer(s0, 64);
+  EXPECT_EQ(Dump(c.Root()), "a{x}(d)");
 
   // A tag that crosses the window end is completed from the next fill.
   const std::string tag = "<a>\n" + std::string(50, ' ') + "<b\r\n x=\"1\" y=\"2\"/></a>";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Tekenset.h"
+#include "TextUtils.h"
 
 namespace {
 
@@ -27,17 +28,41 @@ TEST(AanvraagBerichtTest, KindOfTheRequest) {
   const TSoortGeval gevallen[] = {
       {"ZakLk02WithPrefixes", Envelope("soapenv", zakLk02), bsZakLk02, "zakLk02"},
       {"OtherEnvelopePrefix", Envelope("SOAP-ENV", "<ZKN:edcLk02/>"), bsEdcLk02, "edcLk02"},
-      {"BodyNameWithoutRegardToCase", "<s:ENVELOPE><S:body><zakLk02Bericht/></S:body></s:ENVELOPE>", bsZakLk02,
-       "zakLk02Bericht"},
-      {"KindIsAContainmentTest", Envelope("soap", "<ZKN:ZAKLK02_v2/>"), bsZakLk02, "ZAKLK02_v2"},
+      {"BodyNameWithoutRegardToCase",
+       "<s:ENVELOPE xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:body><Z:ZAKLK02 "
+       "xmlns:Z=\"http://www.egem.nl/StUF/sector/zkn/0310\"/></s:body></s:ENVELOPE>",
+       bsZakLk02, "ZAKLK02"},
+      {"KindIsTheWholeName", Envelope("soap", "<ZKN:ZAKLK02_v2/>"), bsOnbekend, "ZAKLK02_v2"},
       {"ZakLa01", Envelope("soap", "<ZKN:zakLa01/>"), bsZakLa01, "zakLa01"},
       {"OnlyTheFirstChildOfTheBodyCounts", Envelope("soap", "<ZKN:iets/>" + zakLk02), bsOnbekend, "iets"},
       {"UnknownMessage", Envelope("soap", "<ZKN:zakLv01/>"), bsOnbekend, "zakLv01"},
-      {"EnvelopeInTheDefaultNamespace",
-       "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body><zakLk02/></Body></Envelope>", bsZakLk02,
-       "zakLk02"},
-      {"SoapBodyUnderEnvelopeWithoutPrefix", "<Envelope><soap:Body><zakLk02/></soap:Body></Envelope>", bsZakLk02,
-       "zakLk02"},
+      {"EnvelopeAndMessageInTheDefaultNamespace",
+       "<Envelope xmlns=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body><zakLk02 "
+       "xmlns=\"http://www.egem.nl/StUF/sector/zkn/0310\"/></Body></Envelope>",
+       bsZakLk02, "zakLk02"},
+      {"Soap12Envelope",
+       "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+       "xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\"><env:Body>" + zakLk02 + "</env:Body></env:Envelope>",
+       bsZakLk02, "zakLk02"},
+      // A kind by the namespace of the case sector and the whole name; an
+      // envelope by its binding.
+      {"ZakLk02InAnotherNamespace", Envelope("soap", "<X:zakLk02 xmlns:X=\"http://example.org/other\"/>"),
+       bsOnbekend, "#X:zakLk02"},
+      {"ZakLk02InNoNamespace", Envelope("soap", "<zakLk02/>"), bsOnbekend, "#zakLk02"},
+      {"ZakLk02Antwoord", Envelope("soap", "<ZKN:zakLk02Antwoord/>"), bsOnbekend, "zakLk02Antwoord"},
+      {"TheVocabularyBoundElsewhere",
+       ReplaceAll(ReplaceAll(Envelope("soapenv", zakLk02), "http://www.egem.nl/StUF/sector/zkn/0310",
+                             "http://example.org/zkn"),
+                  "http://www.egem.nl/StUF/StUF0301", "http://example.org/stuf"),
+       bsOnbekend, "#ZKN:zakLk02"},
+      {"SoapBodyUnderARootThatIsNoEnvelope",
+       "<Foo xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+       "xmlns:ZKN=\"http://www.egem.nl/StUF/sector/zkn/0310\"><soap:Body>" + zakLk02 + "</soap:Body></Foo>",
+       bsOnbekend, ""},
+      {"EnvelopePrefixBoundElsewhere",
+       ReplaceAll(Envelope("soapenv", zakLk02), "http://schemas.xmlsoap.org/soap/envelope/", "http://example.org/e"),
+       bsOnbekend, ""},
+      {"EnvelopeX", ReplaceAll(Envelope("soapenv", zakLk02), "soapenv:Envelope", "soapenv:EnvelopeX"), bsOnbekend, ""},
       {"BodyWithoutMessage", Envelope("soapenv", ""), bsOnbekend, ""},
       {"InternalNewCase", "<bericht><document><actie>A</actie><module>W</module></document></bericht>",
        bsNieuweZaak, "document"},
@@ -47,7 +72,8 @@ TEST(AanvraagBerichtTest, KindOfTheRequest) {
       {"InternalBarcode", "<x><document><actie>b</actie></document></x>", bsAanvragenBarcode, "document"},
       {"InternalOtherActie", "<x><document><actie>X</actie></document></x>", bsOnbekend, "document"},
       {"InternalWithoutActie", "<x><document><module>W</module></document></x>", bsOnbekend, "document"},
-      {"DocumentUnderEnvelopeWithoutBody", "<soap:Envelope><document><actie>A</actie></document></soap:Envelope>",
+      {"DocumentUnderARootOfAnotherNamespace",
+       "<l:Envelope xmlns:l=\"urn:lumo\"><document><actie>A</actie></document></l:Envelope>",
        bsNieuweZaak, "document"},
       {"RootIsItselfTheDocument", "<document><actie>A</actie></document>", bsOnbekend, ""},
       {"NotXml", "dit is geen bericht", bsOnbekend, ""},
@@ -66,8 +92,8 @@ TEST(AanvraagBerichtTest, SoapPrefixOfTheRoot) {
   const struct {
     std::string Root;
     std::string Prefix;
-  } gevallen[] = {{"soapenv:Envelope", "soapenv"}, {"SOAP-ENV:ENVELOPE", "SOAP-ENV"}, {"s:envelopeX", "s"},
-                  {"Envelope", "soap"},            {"a:b:Envelope", "a:b"},          {":Envelope", ""}};
+  } gevallen[] = {{"soapenv:Envelope", "soapenv"}, {"SOAP-ENV:ENVELOPE", "SOAP-ENV"}, {"s:envelopeX", ""},
+                  {"Envelope", ""}, {"a:b:Envelope", ""}, {":Envelope", ""}, {"#s:Envelope", ""}};
   for (const auto& g : gevallen) {
     TXMLItem root;
     root.SetName(g.Root);
@@ -77,7 +103,7 @@ TEST(AanvraagBerichtTest, SoapPrefixOfTheRoot) {
 
 TEST(AanvraagBerichtTest, AnUtf8RequestIsReadAsWindows1252) {
   const std::string tekst = "<?xml version=\"1.0\" encoding=\"utf-8\"?>" +
-                            Envelope("soapenv", "<ZKN:zakLk02><omschrijving>caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD</omschrijving></ZKN:zakLk02>");
+                            Envelope("soapenv", "<ZKN:zakLk02><ZKN:omschrijving>caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD</ZKN:omschrijving></ZKN:zakLk02>");
   TObjAanvraagBericht bericht;
   ASSERT_EQ(bericht.BepaalBerichtsoort(tekst), bsZakLk02);
   EXPECT_EQ(bericht.Element()->ItemOfName("omschrijving")->Text(), "caf\xE9 \x80 ?");
@@ -91,9 +117,9 @@ TEST(AanvraagBerichtTest, AnUtf8RequestIsReadAsWindows1252) {
     std::string ContentType;
     std::string Gelezen;
   } gevallen[] = {
-      {Envelope("soapenv", "<zakLk02><o>\xC3\xA9</o></zakLk02>"), "", "\xE9"},
-      {Envelope("soapenv", "<zakLk02><o>\xC3\xA9</o></zakLk02>"), "text/xml; charset=ISO-8859-1", "\xC3\xA9"},
-      {Envelope("soapenv", "<zakLk02><o>\xE9</o></zakLk02>"), "", "\xE9"},
+      {Envelope("soapenv", "<ZKN:zakLk02><ZKN:o>\xC3\xA9</ZKN:o></ZKN:zakLk02>"), "", "\xE9"},
+      {Envelope("soapenv", "<ZKN:zakLk02><ZKN:o>\xC3\xA9</ZKN:o></ZKN:zakLk02>"), "text/xml; charset=ISO-8859-1", "\xC3\xA9"},
+      {Envelope("soapenv", "<ZKN:zakLk02><ZKN:o>\xE9</ZKN:o></ZKN:zakLk02>"), "", "\xE9"},
   };
   for (const auto& g : gevallen) {
     TObjAanvraagBericht zonder;

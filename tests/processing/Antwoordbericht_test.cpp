@@ -83,10 +83,10 @@ TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
        Envelop(Bericht("zakLa02", "La02", "<StUF:melding>m</StUF:melding>")), vrOnbekendAntwoord, "m", ""},
       {"no berichtcode", Envelop("<StUF:Bv02Bericht><StUF:melding>m</StUF:melding></StUF:Bv02Bericht>"),
        vrOnbekendAntwoord, "m", ""},
-      {"a later code overrides an earlier one", Envelop(Bericht("x", "Bv02/Fo02")), vrFout, "", ""},
+      {"a code is read whole", Envelop(Bericht("Bv02Bericht", "Bv02/Fo02")), vrOnbekendAntwoord, "", ""},
       {"names without regard to case, the first of a name counts",
-       Envelop("<Bv02Bericht><STUURGEGEVENS><BerichtCode>BV02</BerichtCode></STUURGEGEVENS>"
-               "<MELDING>eerste</MELDING><melding>tweede</melding></Bv02Bericht>"),
+       Envelop("<StUF:BV02BERICHT><StUF:STUURGEGEVENS><StUF:BerichtCode>BV02</StUF:BerichtCode></StUF:STUURGEGEVENS>"
+               "<StUF:MELDING>eerste</StUF:MELDING><StUF:melding>tweede</StUF:melding></StUF:BV02BERICHT>"),
        vrGeaccepteerd, "eerste", ""},
       {"escaped text is read unescaped",
        Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>A &amp; B &lt;1&gt;</StUF:melding>")),
@@ -149,10 +149,10 @@ TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
        "</soap:Fault></soap:Body></soap:Envelope>",
        "soap:Client", "Ongeldig bericht & meer"},
       {"fault without faultstring",
-       "<soap:Envelope><soap:Body><soap:Fault><faultcode>soap:Server</faultcode></soap:Fault></soap:Body>"
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>soap:Server</faultcode></soap:Fault></soap:Body>"
        "</soap:Envelope>",
        "soap:Server", ""},
-      {"prefixes are not stripped: qualified children are not the fault fields",
+      {"children of another namespace are not the fault fields",
        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:f=\"u\"><soap:Body>"
        "<soap:Fault><f:faultcode>soap:Server</f:faultcode><f:faultstring>s</f:faultstring></soap:Fault>"
        "</soap:Body></soap:Envelope>",
@@ -175,7 +175,8 @@ TEST(Antwoordbericht, LeesFoutReadsASoapFault) {
        "</soap:Body></soap:Envelope>",
        "StUF058", "Zaaktype OMV-REG is niet actief"},
       {"a bare Fo03 without omschrijving: its details",
-       "<soap:Envelope><soap:Body><Fo03><stuurgegevens><berichtcode>Fo03</berichtcode></stuurgegevens>"
+       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><Fo03 "
+       "xmlns=\"http://www.egem.nl/StUF/StUF0300\"><stuurgegevens><berichtcode>Fo03</berichtcode></stuurgegevens>"
        "<body><code>StUF055</code><details>Onbekende zaak</details></body></Fo03></soap:Body></soap:Envelope>",
        "StUF055", "Onbekende zaak"},
       {"Body without an element", "<soap:Envelope><soap:Body></soap:Body></soap:Envelope>", "code van de aanroeper",

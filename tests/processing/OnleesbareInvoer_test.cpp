@@ -57,6 +57,13 @@ std::string Utf16(const std::string& tekst, bool littleEndian) {
   return uit;
 }
 
+// The same in UTF-32LE.
+std::string Utf32Le(const std::string& tekst) {
+  std::string uit("\xFF\xFE\0\0", 4);
+  for (const char c : tekst) uit += std::string{c, '\0', '\0', '\0'};
+  return uit;
+}
+
 class OnleesbareInvoerTest : public TDemoWorkerSuite<OnleesbareInvoerTest> {
  protected:
   static void SetUpTestSuite() {
@@ -189,6 +196,31 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
                                "where v.dnkey = (select max(dnkey) from tbomgvergunning)",
                                "Dorpsstraat|12|A|"};
   const std::string adres = "<ZKN:adres StUF:entiteittype=\"AOA\" StUF:verwerkingssoort=\"I\">";
+  // A namespace that is none of the vocabulary's.
+  const std::string ander = "xmlns:X=\"http://example.org/other\"";
+  // The newest permit's internal case code, and its parcel (1 is the dummy).
+  const auto zaakcode = [](const std::string& code) {
+    return TControle{"select dvintzaakcode from tbomgvergunning where dnkey = (select max(dnkey) from tbomgvergunning)",
+                     code + "|"};
+  };
+  const TControle opDeDummy{"select dnkeyperceeladressen from tbomgvergunning "
+                            "where dnkey = (select max(dnkey) from tbomgvergunning)",
+                            "1|"};
+  const auto aoa = [&](const char* nummer, const std::string& attributen) {
+    return vergunning(nummer, adres, "<ZKN:adres " + attributen + ">");
+  };
+  // The sample's zakLk02 element, for a second one in its Body.
+  const std::string zakLk02 = voorbeeld.substr(voorbeeld.find("<ZKN:zakLk02>"),
+                                               voorbeeld.find("</soapenv:Body>") - voorbeeld.find("<ZKN:zakLk02>"));
+  // An edcLk02 whose first extra element is not the barcode.
+  const auto barcodeNa = [&](const std::string& eerste, const std::string& waarde) {
+    TEdcLk02 melding = barcode;
+    melding.Extra = {{"eerste", "QR"}, {"barcode", waarde}};
+    return Vervang(melding.Xml(), "<StUF:extraElement naam=\"eerste\">QR</StUF:extraElement>", eerste);
+  };
+  const auto barcodeIs = [](const std::string& waarde) {
+    return TControle{"select dvdmsbarcode from tbcorrespondentie where dvdmsdoccode = 'DOC-7'", waarde + "|"};
+  };
   // Every attribute (and the declaration's) in single quotes.
   std::string enkel = EigenZaak(voorbeeld, "27");
   std::replace(enkel.begin(), enkel.end(), '"', '\'');
@@ -233,9 +265,7 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
       // Blank lines after the envelope are no cut.
       {"WitregelsNaHetBericht", vergunning("11", "</soapenv:Envelope>\n", "</soapenv:Envelope>\r\n\r\n  \n\n"), ""},
       // Texts that the reader would read otherwise than they were written.
-      {"CommentaarMetEenElement",
-       vergunning("13", "<BG:inp.bsn>", "<!-- note: <BG:x>1</BG:x> --><BG:inp.bsn>"),
-       "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
+
       {"GroterDanTussenAanhalingstekens",
        vergunning("14", "<ZKN:omschrijving>", "<ZKN:omschrijving StUF:sleutelVerzendend=\"a>b\">"),
        "het bericht bevat een tag met ongepaarde aanhalingstekens"},
@@ -273,7 +303,7 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
       {"BarcodeNaamTussenEnkeleAanhalingstekens",
        Vervang(barcode.Xml(), "naam=\"barcode\"", "naam='barcode'"), "", "", "", barcodeOpgeslagen},
       {"LeegCommentaarInEenElement", vergunning("28", "<BG:inp.bsn>", "<!--><BG:inp.bsn>"),
-       "het bericht bevat een commentaar dat bij zijn eerste \">\" niet met \"-->\" eindigt"},
+       "het bericht kan niet worden gelezen: Unclosed tag"},
       {"CrTussenDeAttributen",
        vergunning("44", adres, "<ZKN:adres StUF:verwerkingssoort=\"I\"\rStUF:entiteittype=\"AOA\">"), "", "", "",
        opHetPerceel},
@@ -310,6 +340,57 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
       {"OngedeclareerdePrefix",
        ReplaceAll(ReplaceAll(EigenZaak(voorbeeld, "54"), "<BG:", "<Q:"), "</BG:", "</Q:"),
        "het bericht bevat een element Q:"},
+      // An element of another namespace is passed over, whatever its name.
+      {"VreemdInpBsnVoorHetEchte",
+       vergunning("64", "<BG:inp.bsn>", "<X:inp.bsn " + ander + ">123456782</X:inp.bsn><BG:inp.bsn>"), "",
+       omschrijving + "|Berg|"},
+      {"VreemdeGeslachtsnaamVoorDeEchte",
+       vergunning("65", "<BG:geslachtsnaam>", "<X:geslachtsnaam " + ander + ">Vreemd</X:geslachtsnaam><BG:geslachtsnaam>"),
+       "", omschrijving + "|Berg|"},
+      {"VreemdeIdentificatieVoorDeEchte",
+       vergunning("66", "<ZKN:identificatie>", "<X:identificatie " + ander + ">0599-FOREIGN</X:identificatie><ZKN:identificatie>"),
+       "", "", "", zaakcode(identificatie.substr(0, 38) + "66")},
+      {"ExtraElementVanEenAndereNamespace",
+       vergunning("67", "<ZKN:omschrijving>", "<X:toelichting " + ander + ">t</X:toelichting><ZKN:omschrijving>"), "",
+       omschrijving + "|Berg|", "", opHetPerceel},
+      {"StufAttributenOnderEenAnderePrefix",
+       aoa("68", "s:entiteittype=\"AOA\" s:verwerkingssoort=\"I\" xmlns:s=\"http://www.egem.nl/StUF/StUF0301\""), "",
+       omschrijving + "|Berg|", "", opHetPerceel},
+      {"ZknAlsStandaardNamespace",
+       ReplaceAll(ReplaceAll(EigenZaak(voorbeeld, "69"), "ZKN:", ""), "xmlns:ZKN=", "xmlns="),
+       "", omschrijving + "|Berg|", "", opHetPerceel},
+      // One notification a post.
+      {"TweedeElementInDeBody", vergunning("70", "</ZKN:zakLk02>", "</ZKN:zakLk02>" + zakLk02),
+       "de soapenv:Body bevat meer dan een element (zakLk02, zakLk02)"},
+      {"TweedeBody", vergunning("71", "</soapenv:Body>", "</soapenv:Body><soapenv:Body>" + zakLk02 + "</soapenv:Body>"),
+       "het bericht bevat meer dan een element soapenv:Body"},
+      // A location is an address only for StUF's entity type AOA.
+      {"EntiteittypeAOAX", aoa("72", "StUF:entiteittype=\"AOAX\""), "", "", "", opDeDummy},
+      {"EntiteittypeVanEenAndereNamespace", aoa("73", "X:entiteittype=\"AOA\" " + ander), "", "", "", opDeDummy},
+      {"EntiteittypeZonderNamespace", aoa("74", "entiteittype=\"AOA\""), "", "", "", opDeDummy},
+      {"EntiteittypeOnderEenOngebondenPrefix", aoa("75", "Q:entiteittype=\"AOA\""),
+       "het bericht bevat een attribuut Q:entiteittype waarvan geen namespace-declaratie de prefix Q bindt"},
+      {"EntiteittypeInEenAnderAttribuut",
+       aoa("76", "StUF:entiteittype=\"TGO\" StUF:sleutelVerzendend=\"entiteittype=AOA\""), "", "", "", opDeDummy},
+      // An extra element is StUF's, by the whole name in its naam.
+      {"BarcodetypeVoorDeBarcode",
+       barcodeNa("<StUF:extraElement naam=\"barcodetype\">QR</StUF:extraElement>", "BC-9"), "", "", "",
+       barcodeIs("BC-9")},
+      {"BijnaamBarcodeVoorDeBarcode",
+       barcodeNa("<StUF:extraElement bijnaam=\"barcode\" naam=\"soort\">QR</StUF:extraElement>", "BC-10"), "", "",
+       "", barcodeIs("BC-10")},
+      {"VreemdExtraElementVoorDeBarcode",
+       barcodeNa("<X:extraElement " + ander + " naam=\"barcode\">QR</X:extraElement>", "BC-11"), "", "", "",
+       barcodeIs("BC-11")},
+      // A comment ends at its "-->", whatever it holds.
+      {"ElementUitgecommentarieerd",
+       vergunning("77", "<ZKN:startdatum>", "<!-- <einddatum /> --><ZKN:startdatum>"), "", omschrijving + "|Berg|"},
+      {"CommentaarMetEenElement",
+       vergunning("13", "<BG:inp.bsn>", "<!-- note: <BG:x>1</BG:x> > --><BG:inp.bsn>"), "", omschrijving + "|Berg|"},
+      // Line ends that are lone CRs read as line feeds.
+      {"AlleenCrAlsRegeleinde",
+       ReplaceAll(vergunning("78", omschrijving, "Verbouwen woning\ren aanbouw garage"), "\n", "\r"), "",
+       "Verbouwen woning\nen aanbouw garage|Berg|"},
       // Markup before the root: refused as the notification it holds.
       {"DocumenttypedeclaratieVoorDeWortel",
        vergunning("55", "<soapenv:Envelope", "<!DOCTYPE soapenv:Envelope>\n<soapenv:Envelope"),
@@ -378,6 +459,11 @@ TEST_F(OnleesbareInvoerTest, TheEncodingOfANotificationIsFoundAsXmlSays) {
       // UTF-16 with its byte-order mark, as a conforming writer declares it.
       {"Utf16LeMetByteOrderMark",
        Utf16(vergunning("62", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", latin1), true), "", opgeslagen},
+      {"Utf32LeMetByteOrderMark",
+       Utf32Le(vergunning("79", "<?xml version=\"1.0\" encoding=\"UTF-32\"?>\n", latin1)), "", opgeslagen},
+      {"Iso88591MetDeVijfOnbezetteBytes",
+       vergunning("80", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n", "Caf\x81\x8D\x8F\x90\x9D dakkapel"), "",
+       "Caf????? dakkapel|Berg|"},
       {"Utf16BeMetByteOrderMark",
        Utf16(vergunning("63", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", latin1), false), "", opgeslagen,
        "text/xml; charset=UTF-16"},

@@ -109,16 +109,29 @@ TEST_F(InboundRoadTest, ANewCaseWithoutItsLocationIsAFaultThatStoresNothing) {
   EXPECT_NE(ReadFile(server_.Dir() + "tava.log")
                 .find("Zaak in Lumo met identificatie 'Z-NIEUW-1', perceeladres niet gevonden "),
             std::string::npos);
-  // A compressed body is no text to read: a fault that names its coding.
-  const HttpAnswer gzip = HttpClient(server_.Port())
-                              .Send("POST", TInstalledServer::Service,
-                                    std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x01\x00", 13),
-                                    {{"Content-Type", "text/xml; charset=utf-8"}, {"Content-Encoding", "gzip"}});
-  EXPECT_EQ(Antwoord(gzip), "200 Fo02 ");
-  EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(telling), voor);
-  EXPECT_NE(ReadFile(server_.Dir() + "tava.log")
-                .find("Foute invoer: het bericht is gecodeerd met Content-Encoding \"gzip\", die niet wordt gedecodeerd"),
-            std::string::npos);
+  // A compressed body is no text to read: a fault that names its coding;
+  // the codings of the header are a list, and identity is named in any case.
+  const std::string gzipBody("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xb3\x01\x00", 13);
+  const struct {
+    std::string Codering;
+    std::string Body;
+    std::string Antwoord;
+  } coderingen[] = {{"gzip", gzipBody, "200 Fo02 "},
+                    {"identity, gzip", gzipBody, "200 Fo02 "},
+                    {"Identity", bericht.Xml(), "200 Fo02 ZS-NEW"}};
+  for (const auto& c : coderingen) {
+    SCOPED_TRACE(c.Codering);
+    const HttpAnswer gecodeerd =
+        HttpClient(server_.Port())
+            .Send("POST", TInstalledServer::Service, c.Body,
+                  {{"Content-Type", "text/xml; charset=utf-8"}, {"Content-Encoding", c.Codering}});
+    EXPECT_EQ(Antwoord(gecodeerd), c.Antwoord);
+    EXPECT_PRED_FORMAT2(GelijkeRijen, Rij(telling), voor);
+    EXPECT_EQ(ReadFile(server_.Dir() + "tava.log")
+                  .find("Foute invoer: het bericht is gecodeerd met Content-Encoding \"" + c.Codering +
+                        "\", die niet wordt gedecodeerd") == std::string::npos,
+              c.Body != gzipBody);
+  }
   // Hostile texts and a long description are read and answered like any other.
   bericht.Identificatie = "x'); delete from tbomgvergunning; --";
   bericht.Omschrijving = std::string(5000, 'o');

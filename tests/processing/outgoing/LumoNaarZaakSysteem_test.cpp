@@ -14,6 +14,7 @@
 #include "ComposerFixture.h"
 #include "KoppelingWebservice.h"
 #include "LumoSupport.h"
+#include "TextUtils.h"
 #include "WebserviceVOSK.h"
 #include "ZvXMLParser.h"
 
@@ -215,6 +216,24 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"\n    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
       "  <soap:Body>\n    <soap:Fault>\n" + std::string(160, ' ') + "<faultcode>soap:Server</faultcode>\n"
       "      <faultstring>" + reden + "</faultstring>\n    </soap:Fault>\n  </soap:Body>\n</soap:Envelope>\n";
+  const std::string soapNs = "\"http://schemas.xmlsoap.org/soap/envelope/\"";
+  const std::string soap12Ns = "\"http://www.w3.org/2003/05/soap-envelope\"";
+  const std::string stufNs = "xmlns:StUF=\"http://www.egem.nl/StUF/StUF0301\"";
+  const std::string ander = "xmlns:X=\"http://example.org/other\"";
+  const std::string fo02Bericht = "<StUF:Fo02Bericht><StUF:stuurgegevens><StUF:berichtcode>Fo02</StUF:berichtcode>"
+                                  "</StUF:stuurgegevens></StUF:Fo02Bericht>";
+  // A SOAP 1.1 fault whose Body and Fault have the prefix tweede.
+  const auto soap11Fault = [&](const std::string& envelop, const std::string& tweede) {
+    return "<" + envelop + ":Envelope xmlns:" + envelop + "=" + soapNs + " xmlns:" + tweede + "=" + soapNs + "><" +
+           tweede + ":Body><" + tweede + ":Fault><faultcode>s2:Server</faultcode><faultstring>" + reden +
+           "</faultstring></" + tweede + ":Fault></" + tweede + ":Body></" + envelop + ":Envelope>";
+  };
+  const std::string soap12Standaard = "<env:Envelope xmlns:env=" + soap12Ns + "><env:Body><Fault xmlns=" + soap12Ns +
+                                      "><Code><Value>Receiver</Value></Code><Reason><Text>" + reden +
+                                      "</Text></Reason></Fault></env:Body></env:Envelope>";
+  const std::string soap12Bv02 = "<env:Envelope xmlns:env=" + soap12Ns + " " + stufNs + "><env:Body>" +
+                                 ReplaceAll(bv02Bericht, "ZK-0020 &amp; co", "ZK-0040") + "</env:Body></env:Envelope>";
+  const std::string escapedSj = Envelop(EncodeXMLText(ReplaceAll(bv02Bericht, "ZK-0020 &amp; co", "Z&#351;1")));
   const std::vector<TActieGeval> gevallen = {
       {"Bv02 with melding", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {"zakLk02 /lk02 \"urn:zakLk02\""}, "Bv02", "", {"ZK-0001", "-"}},
@@ -282,8 +301,8 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<StUF:melding>ZK-0013</StUF:meldingX>")), {}, {lk02},
        "Fo02", "", {"-", "-"}, niet + "een eindtag </meldingX>"},
       {"Bv02 with a comment holding >", false, "3.1.6", false,
-       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<!-- a > b --><StUF:melding>ZK-0014</StUF:melding>")), {},
-       {lk02}, "Fo02", "", {"-", "-"}, niet + "een commentaar"},
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<!-- a > <b/> --><StUF:melding>ZK-0014</StUF:melding>")),
+       {}, {lk02}, "Bv02", "", {"ZK-0014", "-"}},
       {"Bv02 with a quoted >", false, "3.1.6", false,
        ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<StUF:melding StUF:x=\"a>b\">ZK-0015</StUF:melding>")),
        {}, {lk02}, "Fo02", "", {"-", "-"}, niet + "een tag met ongepaarde aanhalingstekens"},
@@ -320,6 +339,52 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
       {"HTTP 500 with a SOAP 1.1 fault over many lines", false, "3.1.6", false, ScriptAntwoord(500, opgemaakt), {},
        {lk02}, "Fo02", "<stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
        "HTTP 500, reden: soap:Server " + reden},
+      // What a reply says is read by namespace and by whole names.
+      {"a melding of another namespace before StUF's", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02",
+                                    "<X:melding " + ander + ">ZS-FOREIGN</X:melding><StUF:melding>ZK-0030</StUF:melding>")),
+       {}, {lk02}, "Bv02", "", {"ZK-0030", "-"}},
+      {"a Bv02Bericht of another namespace", false, "3.1.6", false,
+       ScriptAntwoord(200, ReplaceAll(Bv02("ZK-0031"), stufNs, "xmlns:StUF=\"http://example.org/stuf\"")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, "", "Antwoord van het zaaksysteem niet herkend"},
+      {"berichtcode GeenBv02", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "GeenBv02", "<StUF:melding>ZK-0032</StUF:melding>")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, "", "Antwoord van het zaaksysteem niet herkend"},
+      {"a Bv02 followed by a Fo02 in the Body", false, "3.1.6", false,
+       ScriptAntwoord(200, Envelop(bv02Bericht + fo02Bericht)), {}, {lk02}, "Fo02", "", {"-", "-"},
+       "de soapenv:Body bevat meer dan een element"},
+      {"an element whose prefix nothing binds", false, "3.1.6", false,
+       ScriptAntwoord(200, Antwoord("Bv02Bericht", "Bv02", "<Q:x/><StUF:melding>ZK-0033</StUF:melding>")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, niet + "een element Q:x"},
+      {"HTTP 500 with a SOAP 1.1 fault under a second prefix", false, "3.1.6", false,
+       ScriptAntwoord(500, soap11Fault("soapenv", "s2")), {}, {lk02}, "Fo02",
+       "<stuf:faultcode>s2:Server</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
+       "HTTP 500, reden: s2:Server " + reden},
+      {"HTTP 500 with a SOAP 1.2 fault in the default namespace", false, "3.1.6", false,
+       ScriptAntwoord(500, soap12Standaard), {}, {lk02}, "Fo02",
+       "<stuf:faultcode>Receiver</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"}, "",
+       "HTTP 500, reden: Receiver " + reden},
+      {"HTTP 200 with a SOAP 1.1 fault", false, "3.1.6", false, ScriptAntwoord(200, soap11Fault("soap", "s")), {}, {lk02},
+       "Fo02", "<stuf:faultcode>s2:Server</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>",
+       {"-", "-"}, "", "reden: s2:Server " + reden},
+      {"HTTP 200 with a SOAP 1.2 fault", false, "3.1.6", false, ScriptAntwoord(200, soap12), {}, {lk02}, "Fo02",
+       "<stuf:faultcode>env:Receiver</stuf:faultcode><stuf:faultstring>" + reden + "</stuf:faultstring>", {"-", "-"},
+       "", "reden: env:Receiver " + reden},
+      {"a Bv02 in a SOAP 1.2 envelope", false, "3.1.6", false, ScriptAntwoord(200, soap12Bv02), {}, {lk02}, "Bv02", "",
+       {"ZK-0040", "-"}},
+      // References as XML reads them, and every code through the check.
+      {"an escaped Bv02 with a reference to a character Windows-1252 lacks", false, "3.1.6", false,
+       ScriptAntwoord(200, escapedSj), {}, {lk02}, "Fo02", "", {"-", "-"}, "",
+       "bevat een teken dat Windows-1252 niet kent"},
+      {"a reference with leading zeros", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("Z-&#0000000000000000351;1")), {}, {lk02}, "Fo02", "", {"-", "-"}, "",
+       "bevat een teken dat Windows-1252 niet kent"},
+      {"a reference with a capital X", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-&#X15F;1")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, niet + "een tekenreferentie &#X15F; die XML niet toestaat"},
+      {"a reference beyond U+10FFFF", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-&#x110000;1")), {}, {lk02},
+       "Fo02", "", {"-", "-"}, niet + "een tekenreferentie &#x110000; die XML niet toestaat"},
+      {"a reference to a character Windows-1252 has", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-Caf&#233;")),
+       {}, {lk02}, "Bv02", "", {"ZK-Caf\xE9", "-"}},
       {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},

@@ -98,7 +98,7 @@ TEST_F(NieuweZaakBerichten, CompletenessSettingLeavesOutOnlyAnIncompleteRepresen
   const TXMLItem* persoon =
       object->ItemOfName("heeftAlsInitiator")->ItemOfName("gerelateerde")->ItemOfName("natuurlijkPersoon");
   ASSERT_NE(persoon, nullptr);
-  EXPECT_EQ(persoon->ItemOfName("inp.bsn")->Params().Text(), "stuf:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
+  EXPECT_EQ(persoon->ItemOfName("inp.bsn")->Params().Text(), "StUF:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
   EXPECT_EQ(ItemTekst(persoon, "geslachtsaanduiding"), "O");
   // A link row without a contact key is such a link too.
   Wijzig("update tbovcontactennn set dnkeycontactadressen = null where dnkeycontactadressen = 999",
@@ -108,7 +108,7 @@ TEST_F(NieuweZaakBerichten, CompletenessSettingLeavesOutOnlyAnIncompleteRepresen
   ASSERT_NE(initiator, nullptr);
   persoon = initiator->ItemOfName("gerelateerde")->ItemOfName("natuurlijkPersoon");
   ASSERT_NE(persoon, nullptr);
-  EXPECT_EQ(persoon->ItemOfName("geslachtsnaam")->Params().Text(), "stuf:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
+  EXPECT_EQ(persoon->ItemOfName("geslachtsnaam")->Params().Text(), "StUF:noValue=waardeOnbekend\r\nxsi:nil=true\r\n");
 
   // A company needs its BIN, or with UitgaandnnpidVestiging its establishment
   // number, which is then also its nnpId.
@@ -130,7 +130,7 @@ TEST_F(NieuweZaakBerichten, EmployeeCodeOnlyWhenPassedOnAsOne) {
                                    ->ItemOfName("gerelateerde")
                                    ->ItemOfName("medewerker");
   ASSERT_NE(medewerker, nullptr);
-  EXPECT_EQ(medewerker->ItemOfName("identificatie")->Params().Text(), "stuf:noValue=geenWaarde\r\nxsi:nil=true\r\n");
+  EXPECT_EQ(medewerker->ItemOfName("identificatie")->Params().Text(), "StUF:noValue=geenWaarde\r\nxsi:nil=true\r\n");
   EXPECT_EQ(ItemTekst(medewerker, "voorletters"), "J.");
 
   Instelling("Koppeling Zaak", "BehandelaarDoorgeven", "d1logic", "'F'");

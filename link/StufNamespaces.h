@@ -1,11 +1,13 @@
 // The namespace URIs of the standards the messages are written in, in one
-// place for the answers, the outgoing messages and the service description.
+// place for the answers, the outgoing messages, the service description and
+// the reading of messages.
 #pragma once
 
 #include <string_view>
 
 namespace StufNamespace {
 inline constexpr std::string_view Soap11Envelope = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr std::string_view Soap12Envelope = "http://www.w3.org/2003/05/soap-envelope";
 inline constexpr std::string_view Stuf0301 = "http://www.egem.nl/StUF/StUF0301";
 inline constexpr std::string_view Stuf0300 = "http://www.egem.nl/StUF/StUF0300";
 inline constexpr std::string_view Zkn0310 = "http://www.egem.nl/StUF/sector/zkn/0310";
