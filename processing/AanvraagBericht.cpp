@@ -207,7 +207,10 @@ TBerichtSoort TObjAanvraagBericht::BepaalSoort() {
   const bool zaken = FBerichtNamespace == TNamespaceSoort::Zkn;
   if (zaken && AnsiSameText(naam, "zakLk02")) return bsZakLk02;
   if (zaken && AnsiSameText(naam, "edcLk02")) return bsEdcLk02;
-  FOnbekendReden = "Onbekend bericht: de SOAP Body bevat " + naam + " (verwerkt worden zakLk02 en edcLk02)";
+  // An element of another namespace is named as it was written, and said so.
+  FOnbekendReden = "Onbekend bericht: de SOAP Body bevat " +
+                   (naam.starts_with(VreemdMerk) ? naam.substr(1) + " van een andere namespace" : naam) +
+                   " (verwerkt worden zakLk02 en edcLk02)";
   if (zaken && AnsiSameText(naam, "zakLa01")) return bsZakLa01;
   return bsOnbekend;
 }

@@ -86,6 +86,12 @@ TEST(AanvraagBerichtTest, KindOfTheRequest) {
     EXPECT_EQ(bericht.Element() == nullptr ? std::string() : bericht.Element()->Name(), g.Element);
     EXPECT_EQ(bericht.Bericht(), g.Tekst);
   }
+  // The log names an element of another namespace as it was written.
+  TObjAanvraagBericht vreemd;
+  vreemd.BepaalBerichtsoort(Envelope("soap", "<X:zakLk02 xmlns:X=\"http://example.org/other\"/>"));
+  EXPECT_EQ(vreemd.OnbekendReden(),
+            "Onbekend bericht: de SOAP Body bevat X:zakLk02 van een andere namespace (verwerkt worden zakLk02 en "
+            "edcLk02)");
 }
 
 TEST(AanvraagBerichtTest, SoapPrefixOfTheRoot) {
