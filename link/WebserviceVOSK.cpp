@@ -15,6 +15,7 @@
 #include "Configuratie.h"
 #include "Crypt.h"
 #include "DbTypes.h"
+#include "Log.h"
 #include "ModulePath.h"
 #include "Rtl.h"
 
@@ -403,13 +404,4 @@ bool TObjWebserviceVOSK::LaadClientCertificaat(SSL_CTX* context) {
   return true;
 }
 
-std::string LogbaarBegin(std::string_view tekst) {
-  tekst = tekst.substr(0, LogBeginLengte);
-  std::string regel;
-  regel.reserve(tekst.size());
-  for (const char c : tekst) {
-    const auto byte = static_cast<unsigned char>(c);
-    regel += c == '\r' || c == '\n' || c == '\t' ? ' ' : byte < 32 || byte == 127 ? '?' : c;
-  }
-  return regel;
-}
+std::string LogbaarBegin(std::string_view tekst) { return LogRegelTekst(tekst.substr(0, LogBeginLengte)); }
