@@ -107,8 +107,10 @@ TEST_F(LogTest, EachTextIsOneLineThatBeginsWithItsTime) {
     const std::size_t before = Lines(file).size();
     log.Write(7, "Bron", c.text);
     const std::vector<std::string> lines = Lines(file);
-    ASSERT_EQ(lines.size(), before + 1) << c.what;
-    EXPECT_EQ(lines.back(), "14:07:09 ! Bron - " + c.line) << c.what;
+    EXPECT_EQ(lines.size(), before + 1) << c.what;
+    if (lines.size() > before) {
+      EXPECT_EQ(lines[before], "14:07:09 ! Bron - " + c.line) << c.what;
+    }
   }
 }
 

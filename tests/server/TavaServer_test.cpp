@@ -603,8 +603,9 @@ TEST(TavaServerWithoutIniTest, ServesWithDefaultsAndFlags) {
 
   // An address that is not this machine's (a documentation address, only
   // bound, never sent to): said, and the server ends without listening
-  // anywhere else.
-  FILE* elsewhere = popen((folder.Path() + "tavaserver --address 192.0.2.1 --port 0 2>&1").c_str(), "r");
+  // anywhere else (a server that listens after all is ended after a minute,
+  // so that the test fails rather than waits for ever).
+  FILE* elsewhere = popen(("timeout 60 " + folder.Path() + "tavaserver --address 192.0.2.1 --port 0 2>&1").c_str(), "r");
   ASSERT_NE(elsewhere, nullptr);
   said.clear();
   while (std::fgets(buffer, sizeof buffer, elsewhere) != nullptr) said += buffer;
