@@ -155,14 +155,7 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
   const std::string log = ReadFile(server_.Dir() + "log/tava.log");
   EXPECT_EQ(log.find('\0'), std::string::npos);
   EXPECT_NE(log.find("TWebModule - " + ZakLk02("REF-2")), std::string::npos);
-  static const std::regex regelBegin("[0-9]{2}:[0-9]{2}:[0-9]{2} ! .*");
-  for (std::size_t at = 0; at < log.size();) {
-    const std::size_t einde = log.find("\r\n", at);
-    const std::string regel = log.substr(at, einde == std::string::npos ? std::string::npos : einde - at);
-    EXPECT_TRUE(std::regex_match(regel, regelBegin)) << regel;
-    if (einde == std::string::npos) break;
-    at = einde + 2;
-  }
+  EXPECT_EQ(RegelsZonderTijd(log), std::vector<std::string>());
   EXPECT_NE(log.find(ZakLk02("REF-1")), std::string::npos);
   EXPECT_NE(log.find("<stuf:crossRefnummer>REF-1</stuf:crossRefnummer>"), std::string::npos);
   EXPECT_NE(log.find("! TVerwerkSynchroneKennisgevingWorker - ok datamodule aangemaakt en connection aanwezig"),
