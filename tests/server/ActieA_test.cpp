@@ -22,6 +22,13 @@ const std::string kBv02 =
     "</StUF:stuurgegevens><StUF:melding>ZK-2024-0815</StUF:melding></StUF:Bv02Bericht></soapenv:Body>"
     "</soapenv:Envelope>";
 
+// The text n times over.
+std::string Herhaald(const std::string& tekst, std::size_t n) {
+  std::string uit;
+  for (std::size_t i = 0; i < n; ++i) uit += tekst;
+  return uit;
+}
+
 // The server runs with its environment's cap on a reply of the case system
 // at 2048 bytes.
 class ActieAServer : public TDatabaseSuite<ActieAServer> {
@@ -85,6 +92,7 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
     std::string Zaakcode; // written back ("-" for none)
     std::string Melding = "ZK-2024-0815";  // the case code the reply carries
     std::string Logdeel = {};              // part of a line of the log
+    std::string Voorwerk = {};             // put before the reply's envelope
   };
   // The database refuses one code with a reason over several lines, as a
   // trigger's does (its DETAIL, HINT and CONTEXT each on a line of their own).
@@ -102,11 +110,19 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
        "TObjLumoNaarZaakSysteem - Schrijven van de zaakcodes van zaak 101 mislukt: ERROR:  zaakcode ZK-GEWEIGERD "
        "geweigerd DETAIL:  De zaak is gesloten. HINT:  Vraag een nieuwe zaak aan. CONTEXT:  PL/pgSQL function "
        "weiger_zaakcode() line 1 at RAISE"},
+      // The start of a reply beyond the cap in the log's own text: each euro
+      // sign in UTF-8 (E2 82 AC) as the log's (80), the one that its first
+      // 200 bytes cut in two too.
+      {2049, "Fo02", "-", "ZK-2024-0815",
+       "begin van de inhoud: <?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- storing " + std::string(60, '\x80') +
+           " --><soapenv:Envelope",
+       "<!-- storing " + Herhaald("\xE2\x82\xAC", 60) + " -->"},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(std::to_string(g.Bytes) + " " + g.Melding);
     std::string reply = kBv02;
     reply.replace(reply.find("ZK-2024-0815"), 12, g.Melding);
+    reply.insert(reply.find("?>") + 2, g.Voorwerk);
     const std::size_t body = reply.find("<soapenv:Body>") + std::string("<soapenv:Body>").size();
     reply.insert(body, std::string(g.Bytes - reply.size(), ' '));
     TLoopbackPeer peer(ScriptAntwoord(200, reply));
