@@ -288,7 +288,9 @@ TInstelling TFrmDataModule::LeesInitialisatie(const std::string& sectie, const s
 }
 
 std::string TFrmDataModule::GeefCharset(const std::string& sectie) {
-  const std::string charset = LeesInitialisatie(sectie, "Charset", "S").AlsTekst();
+  // A blank around the name would be written into the XML declaration and
+  // the header, naming no encoding.
+  const std::string charset = Trim(LeesInitialisatie(sectie, "Charset", "S").AlsTekst());
   return charset.empty() ? "ISO-8859-1" : charset;
 }
 

@@ -135,7 +135,8 @@ class TFrmDataModule {
   // "", 0, 1.5E-45, 1900-01-01, "". An error passes to the caller.
   TInstelling LeesInitialisatie(const std::string& sectie, const std::string& item, std::string_view soort,
                                 bool alleenLogisch = false);
-  // The section's "Charset"; "ISO-8859-1" when empty.
+  // The section's "Charset" without surrounding blanks; "ISO-8859-1" when
+  // empty.
   std::string GeefCharset(const std::string& sectie);
   // The folder for saved messages (configured MapSaveBericht, without
   // trailing blanks, ending in one "/"); empty when it is not configured. A

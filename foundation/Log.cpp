@@ -22,6 +22,24 @@ constexpr mode_t LogFileMode = 0640;
 
 }  // namespace
 
+std::string LogRegelTekst(std::string_view text) {
+  std::string regel;
+  regel.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      regel += ' ';
+      ++i;
+    } else if (c == '\r' || c == '\n' || c == '\t') {
+      regel += ' ';
+    } else {
+      regel += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+  }
+  return regel;
+}
+
 TLogFile::TLogFile(const TClock& clock, std::string title) : clock_(clock), title_(std::move(title)) {}
 
 TLogFile::~TLogFile() {
@@ -52,7 +70,7 @@ void TLogFile::Add(std::string_view text) {
     line += SeperatorChar;
     line += ' ';
   }
-  line += text;
+  line += LogRegelTekst(text);
   line += LineEnd;
 
   const int fd = open(LogFileName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

@@ -6,6 +6,7 @@
 //
 // Line formats (each line ends in CR LF):
 //   "HH:NN:SS ! <source> - <text>"     a line written through TtlvLog::Write
+//                                      (its text as LogRegelTekst gives it)
 //   "HH:NN:SS ! Created New Log File"  the first line of a new file
 //   "HH:NN:SS ! <title> terminated"    the last line, when the log is released
 #pragma once
@@ -102,6 +103,12 @@ class TtlvLog {
   std::string gemeld_;                // the last console line; guarded by Lock
   std::atomic<int> level_{0};
 };
+
+// A text as part of one line of the log: every line break (CR LF, a lone CR
+// or LF) and every tab as one blank, every other control byte (below 20 hex,
+// and 7F) as "?", so that the log stays one text of whole lines that each
+// begin with their time.
+std::string LogRegelTekst(std::string_view text);
 
 // The process's one log, made on first use and released when the module is
 // unloaded (or the process ends); its title is ApplicationTitle().

@@ -212,7 +212,10 @@ class TZvXMLParser : public IZvXMLParser {
 
 // Escaping of a text or attribute value: "&", "<", ">", the double quote and
 // CR LF become "&amp;", "&lt;", "&gt;", "&quot;" and "<br/>". A text that is
-// exactly one CDATA section is written as it stands.
+// exactly one CDATA section, its markers in upper case as XML writes them, is
+// written as it stands. No character that XML 1.0 forbids is written, in a
+// CDATA section neither: a vertical tab or form feed becomes a line feed, any
+// other control below 20 hex but tab, LF and CR becomes "?".
 std::string EncodeXMLText(std::string_view s);
 // Unescaping of a text or attribute value: "<br/>" becomes CR LF, "&lt;",
 // "&gt;", "&quot;", "&amp;" and "&apos;" their characters, and a character

@@ -1,6 +1,7 @@
 #include "VerwerkSynchroneKennisgevingService.h"
 
 #include <stdexcept>
+#include <utility>
 
 const std::vector<TInvokableInterface>& InvRegistry() {
   static const std::vector<TInvokableInterface> registry = {
@@ -21,6 +22,9 @@ TVerwerkSynchroneKennisgevingService::TVerwerkSynchroneKennisgevingService() : F
 TVerwerkSynchroneKennisgevingService::~TVerwerkSynchroneKennisgevingService() { FWorker = nullptr; }
 
 void TVerwerkSynchroneKennisgevingService::VerwerkBericht(std::string_view request, std::string_view contentType,
-                                                          std::string_view contentEncoding, std::string& answer) {
-  answer = FWorker(request, contentType, contentEncoding);
+                                                          std::string_view contentEncoding, std::string& answer,
+                                                          std::string* answerCharset) {
+  TWorkerAntwoord antwoord = FWorker(request, contentType, contentEncoding);
+  answer = std::move(antwoord.Tekst);
+  if (answerCharset != nullptr) *answerCharset = std::move(antwoord.Charset);
 }

@@ -45,9 +45,10 @@ class TVerwerkSynchroneKennisgevingService : public TInvokableClass, public IVer
   TVerwerkSynchroneKennisgevingService& operator=(const TVerwerkSynchroneKennisgevingService&) = delete;
 
   // The worker's answer to the request text, which came with contentType
-  // and contentEncoding.
+  // and contentEncoding, and the encoding the answer is written in (empty
+  // when the worker does not say).
   void VerwerkBericht(std::string_view request, std::string_view contentType, std::string_view contentEncoding,
-                      std::string& answer);
+                      std::string& answer, std::string* answerCharset = nullptr);
 
  private:
   TWorkerEntry FWorker;

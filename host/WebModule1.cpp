@@ -1,6 +1,5 @@
 #include "WebModule1.h"
 
-#include <initializer_list>
 #include <memory>
 
 #include "Configuratie.h"
@@ -17,12 +16,15 @@ namespace {
 constexpr std::string_view Source = "TWebModule";
 constexpr int BerichtNiveau = 7;
 
-// Writes the lines at the level of whole messages. The log's threshold is
-// read first, so that a request costs no lock on the shared log when the
+// Writes, at the level of whole messages, a line that says what is logged
+// and a line with the body as text of the log (read in its encoding, which
+// its Content-Type may name). The log's threshold is read first, so that a
+// request costs no lock on the shared log and no conversion when the
 // messages are not logged.
-void LogBericht(std::initializer_list<std::string_view> lines) {
+void LogBericht(std::string_view wat, std::string_view inhoud, std::string_view contentType) {
   if (Log().Level() < BerichtNiveau) return;
-  for (const std::string_view line : lines) Log().Write(BerichtNiveau, Source, line);
+  Log().Write(BerichtNiveau, Source, wat);
+  Log().Write(BerichtNiveau, Source, InhoudAlsLogTekst(inhoud, contentType));
 }
 
 // Path info equal to prefix or continuing it after a "/" or any other
@@ -154,7 +156,7 @@ void TWebModule1::DispatchRequest(TWebRequest& request, TWebResponse& response) 
 }
 
 void TWebModule1::WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& response, bool& handled) {
-  LogBericht({"WebModuleBeforeDispatch: Request SOAP-service", request.Content});
+  LogBericht("WebModuleBeforeDispatch: Request SOAP-service", request.Content, request.ContentType);
   FBaseUrl = "http://" + request.Host;
   if (request.Content.empty() && request.Method == "GET" && AnsiSameText(request.PathInfo, ServicePath)) {
     handled = true;
@@ -164,16 +166,17 @@ void TWebModule1::WebModuleBeforeDispatch(TWebRequest& request, TWebResponse& re
   } else if (!request.Content.empty()) {
     handled = true;
     response.StatusCode = 200;
-    response.ContentType = request.ContentType;
-    response.Content = VerwerkVerzoek(request);
+    std::string charset;
+    response.Content = VerwerkVerzoek(request, &charset);
+    response.ContentType = AntwoordContentType(request.ContentType, charset);
   }
-  LogBericht({"WebModuleBeforeDispatch: Response SOAP-service na aanpassing",
-              handled ? std::string_view(response.Content) : std::string_view()});
+  LogBericht("WebModuleBeforeDispatch: Response SOAP-service na aanpassing",
+             handled ? std::string_view(response.Content) : std::string_view(), response.ContentType);
 }
 
 void TWebModule1::WebModuleAfterDispatch(TWebRequest& request, TWebResponse& response, bool& /*handled*/) {
-  LogBericht({"WebModuleAfterDispatch: Request SOAP-service", request.Content,
-              "WebModuleAfterDispatch: Response SOAP-service", response.Content});
+  LogBericht("WebModuleAfterDispatch: Request SOAP-service", request.Content, request.ContentType);
+  LogBericht("WebModuleAfterDispatch: Response SOAP-service", response.Content, response.ContentType);
 }
 
 void TWebModule1::WebModule1DefaultHandlerAction(TWebRequest& request, TWebResponse& response, bool& handled) {
@@ -183,7 +186,7 @@ void TWebModule1::WebModule1DefaultHandlerAction(TWebRequest& request, TWebRespo
 
 void TWebModule1::HTTPSoapInvoker1AfterDispatchEvent(const std::string& /*methodName*/, TStream& response) {
   if (Log().Level() < BerichtNiveau) return;
-  LogBericht({"HTTPSoapInvoker1AfterDispatchEvent: Response SOAP-service", StreamNaarTekst(response)});
+  LogBericht("HTTPSoapInvoker1AfterDispatchEvent: Response SOAP-service", StreamNaarTekst(response), "text/xml");
 }
 
 void TWebModule1::WSDLHTMLPublish1BeforePublishingWSDL(const std::string& intfName, std::string& wsdl,
@@ -192,12 +195,21 @@ void TWebModule1::WSDLHTMLPublish1BeforePublishingWSDL(const std::string& intfNa
   handled = true;
 }
 
-std::string TWebModule1::VerwerkVerzoek(const TWebRequest& request) {
+std::string TWebModule1::VerwerkVerzoek(const TWebRequest& request, std::string* answerCharset) {
   // Freed in every case, also when the worker raises.
   const auto service = std::make_unique<TVerwerkSynchroneKennisgevingService>();
   std::string answer;
-  service->VerwerkBericht(request.Content, request.ContentType, request.ContentEncoding, answer);
+  service->VerwerkBericht(request.Content, request.ContentType, request.ContentEncoding, answer, answerCharset);
   return answer;
+}
+
+std::string TWebModule1::AntwoordContentType(std::string_view requestType, std::string_view charset) {
+  if (charset.empty()) return std::string(requestType);
+  // The request's other parameters (its own charset among them) say nothing
+  // of the answer.
+  const std::string_view mediaType = TrimView(requestType.substr(0, requestType.find(';')));
+  if (mediaType.empty()) return {};
+  return std::string(mediaType) + "; charset=" + std::string(charset);
 }
 
 std::string TWebModule1::StreamNaarTekst(TStream& stream) {

@@ -71,8 +71,16 @@ class TWebModule1 {
   void HTTPSoapInvoker1AfterDispatchEvent(const std::string& methodName, TStream& response);
   void WSDLHTMLPublish1BeforePublishingWSDL(const std::string& intfName, std::string& wsdl, bool& handled);
 
-  // The worker's answer to the request's body.
-  std::string VerwerkVerzoek(const TWebRequest& request);
+  // The worker's answer to the request's body; answerCharset, when given,
+  // gets the encoding the answer is written in (empty when the worker does
+  // not say).
+  std::string VerwerkVerzoek(const TWebRequest& request, std::string* answerCharset = nullptr);
+  // The Content-Type of an answer written in charset to a request of
+  // requestType: the request's media type with charset as its charset
+  // parameter, so that the header names the encoding the XML declaration
+  // names. The request's own type when charset is empty; empty when the
+  // request named none.
+  static std::string AntwoordContentType(std::string_view requestType, std::string_view charset);
   // The whole stream, from its start, as text.
   static std::string StreamNaarTekst(TStream& stream);
 

@@ -21,7 +21,8 @@ TWorkerFactory DefaultWorkerFactory() {
     worker->Initialiseer("TVerwerkSynchroneKennisgevingWorker");
     return TWorkerEntry(
         [worker](std::string_view requestText, std::string_view contentType, std::string_view contentEncoding) {
-          return worker->Execute(requestText, contentType, contentEncoding);
+          std::string tekst = worker->Execute(requestText, contentType, contentEncoding);
+          return TWorkerAntwoord(std::move(tekst), worker->AntwoordCharset());
         });
   };
 }

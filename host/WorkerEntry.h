@@ -11,11 +11,21 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// A worker's answer: its text and the encoding in which it is written (the
+// one its XML declaration names); empty when the worker does not say.
+struct TWorkerAntwoord {
+  TWorkerAntwoord(std::string tekst = {}, std::string charset = {})
+      : Tekst(std::move(tekst)), Charset(std::move(charset)) {}
+  std::string Tekst;
+  std::string Charset;
+};
 
 // A set-up worker's entry operation: the request text, its Content-Type and
 // its Content-Encoding in, the answer out.
-using TWorkerEntry = std::function<std::string(std::string_view requestText, std::string_view contentType,
-                                               std::string_view contentEncoding)>;
+using TWorkerEntry = std::function<TWorkerAntwoord(std::string_view requestText, std::string_view contentType,
+                                                   std::string_view contentEncoding)>;
 // Creates and sets up one worker and gives its entry.
 using TWorkerFactory = std::function<TWorkerEntry()>;
 

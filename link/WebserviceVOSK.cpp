@@ -15,8 +15,10 @@
 #include "Configuratie.h"
 #include "Crypt.h"
 #include "DbTypes.h"
+#include "Log.h"
 #include "ModulePath.h"
 #include "Rtl.h"
+#include "Tekenset.h"
 
 namespace {
 
@@ -38,6 +40,9 @@ std::string OpenSslFout() {
 }
 
 constexpr const char* OnbekendeFout = "Onbekende fout bij het versturen van het bericht";
+// What is kept of a reply beyond the cap: LogBeginLengte characters of four
+// bytes at most each.
+constexpr std::size_t TeGrootBeginBytes = 4 * LogBeginLengte;
 
 // A text that would break out of its header line.
 bool HeeftRegeleinde(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
@@ -121,9 +126,10 @@ struct TObjWebserviceVOSK::TPost {
     const std::size_t lengte = grootte * aantal;
     if (lengte > post->Max - std::min(post->Max, post->Antwoord.size())) {
       post->TeGroot = true;
-      // The start of the body is kept for the reason of the failure.
-      if (post->Antwoord.size() < LogBeginLengte) {
-        post->Antwoord.append(data, std::min(lengte, LogBeginLengte - post->Antwoord.size()));
+      // The start of the body is kept for the reason of the failure: room
+      // for its first LogBeginLengte characters in any encoding.
+      if (post->Antwoord.size() < TeGrootBeginBytes) {
+        post->Antwoord.append(data, std::min(lengte, TeGrootBeginBytes - post->Antwoord.size()));
       }
       return 0;
     }
@@ -251,13 +257,19 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     const CURLcode code = curl_easy_perform(post.Curl);
     if (code != CURLE_OK) {
       if (post.TeGroot) {
-        // Not taken, so no reply: the reason names its status and start.
+        // Not taken, so no reply: the reason names its status and start, the
+        // start read in the reply's encoding as text of the log.
         long status = 0;
         curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
+        const char* contentType = nullptr;
+        curl_easy_getinfo(post.Curl, CURLINFO_CONTENT_TYPE, &contentType);
         laatsteFout_ = "Het antwoord is groter dan " + std::to_string(limieten.MaxAntwoordBytes) + " bytes (HTTP " +
                        std::to_string(status) +
-                       (post.Antwoord.empty() ? std::string()
-                                              : ", begin van de inhoud: " + LogbaarBegin(post.Antwoord)) +
+                       (post.Antwoord.empty()
+                            ? std::string()
+                            : ", begin van de inhoud: " +
+                                  InhoudAlsLogTekst(post.Antwoord, contentType != nullptr ? contentType : "",
+                                                    LogBeginLengte)) +
                        ")";
       } else if (!certificaatFout_.empty()) {
         laatsteFout_ = certificaatFout_;
@@ -403,13 +415,4 @@ bool TObjWebserviceVOSK::LaadClientCertificaat(SSL_CTX* context) {
   return true;
 }
 
-std::string LogbaarBegin(std::string_view tekst) {
-  tekst = tekst.substr(0, LogBeginLengte);
-  std::string regel;
-  regel.reserve(tekst.size());
-  for (const char c : tekst) {
-    const auto byte = static_cast<unsigned char>(c);
-    regel += c == '\r' || c == '\n' || c == '\t' ? ' ' : byte < 32 || byte == 127 ? '?' : c;
-  }
-  return regel;
-}
+std::string LogbaarBegin(std::string_view tekst) { return LogRegelTekst(tekst.substr(0, LogBeginLengte)); }

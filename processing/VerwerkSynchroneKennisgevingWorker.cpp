@@ -74,9 +74,16 @@ std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view
 
   TObjAanvraagBericht bericht(context, verwerkers_, Snapshot());
   // Without a usable database the answer is a Fo02 in "ISO-8859-1".
+  antwoordCharset_ = "ISO-8859-1";
   if (FStatus == wsGeenFout) bericht.Initialiseer(*FDataModule);
+  // The answer, with the encoding it is written in kept for its header.
+  const auto antwoord = [&](TVerwerkingsResultaat resultaat, TBerichtSoort soort) {
+    std::string tekst = bericht.MaakAntwoord(resultaat, soort);
+    antwoordCharset_ = bericht.Charset();
+    return tekst;
+  };
 
-  if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return bericht.MaakAntwoord(vrFout, bsOnbekend);
+  if (!TestInvoerberichtAlgemeen(TrimView(requestText))) return antwoord(vrFout, bsOnbekend);
 
   const TBerichtSoort soort = bericht.BepaalBerichtsoort(requestText, contentType, contentEncoding);
   // A request that cannot be taken as it was read is refused by its handler
@@ -107,7 +114,7 @@ std::string TVerwerkSynchroneKennisgevingWorker::VerwerkVerzoek(std::string_view
     // named at least.
     Log(4, "Foutantwoord zonder reden van de verwerking van " + BerichtsoortNaam(soort));
   }
-  return bericht.MaakAntwoord(resultaat, soort);
+  return antwoord(resultaat, soort);
 }
 
 bool TVerwerkSynchroneKennisgevingWorker::TestInvoerberichtAlgemeen(std::string_view text) {

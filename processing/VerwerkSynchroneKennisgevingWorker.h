@@ -41,6 +41,9 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   // answer is then the HTTP 500 page.
   std::string Execute(std::string_view requestText, std::string_view contentType = {},
                       std::string_view contentEncoding = {});
+  // The encoding in which the last answer of Execute is written, as its XML
+  // declaration names it: the charset of the answer's Content-Type.
+  const std::string& AntwoordCharset() const { return antwoordCharset_; }
   // The general input check of the trimmed request: not empty, a set-up
   // without error, a database version of at least 3.1.0.
   bool TestInvoerberichtAlgemeen(std::string_view text);
@@ -52,4 +55,5 @@ class TVerwerkSynchroneKennisgevingWorker : public TWorkerAlgemeen {
   [[noreturn]] void Afgebroken(const std::exception& fout) const;
 
   TBerichtVerwerkers verwerkers_;
+  std::string antwoordCharset_;
 };

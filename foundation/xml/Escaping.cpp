@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Rtl.h"
 #include "ZvXMLParser.h"
 
 namespace xml_detail {
@@ -143,19 +142,39 @@ TCharacterReference CharacterReferenceAt(std::string_view s, std::size_t i) {
 
 namespace {
 
+constexpr std::string_view kCDataOpen = "<![CDATA[";
+constexpr std::string_view kCDataClose = "]]>";
+
+// Exactly one CDATA section, its markers as XML writes them (a marker in
+// other letter case is text to a reader), with no end marker inside it.
 bool IsSingleCDataSection(std::string_view s) {
-  constexpr std::string_view open = "<![CDATA[";
-  constexpr std::string_view close = "]]>";
-  if (!AnsiStartsText(open, s) || s.size() < open.size() + close.size()) return false;
-  return s.find(close, open.size()) == s.size() - close.size();
+  if (!s.starts_with(kCDataOpen) || s.size() < kCDataOpen.size() + kCDataClose.size()) return false;
+  return s.find(kCDataClose, kCDataOpen.size()) == s.size() - kCDataClose.size();
 }
+
+// A character that XML 1.0 does not allow in a document: the controls below
+// 20 hex other than tab, line feed and carriage return.
+bool IsVerbodenTeken(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// What such a character is written as: a vertical tab or form feed (a line
+// break in pasted text) as a line feed, any other as "?".
+char VervangingVanVerbodenTeken(char c) { return c == '\v' || c == '\f' ? '\n' : '?'; }
 
 }  // namespace
 
 std::string EncodeXMLText(std::string_view s) {
   // Only a text that is exactly one CDATA section goes out as it stands; a
   // text that merely begins like one could otherwise carry raw markup.
-  if (IsSingleCDataSection(s)) return std::string(s);
+  if (IsSingleCDataSection(s)) {
+    std::string out(s);
+    for (char& c : out) {
+      if (IsVerbodenTeken(c)) c = VervangingVanVerbodenTeken(c);
+    }
+    return out;
+  }
   std::string out;
   out.reserve(s.size() + s.size() / 8);
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -173,7 +192,7 @@ std::string EncodeXMLText(std::string_view s) {
           out.push_back(c);
         }
         break;
-      default: out.push_back(c);
+      default: out.push_back(IsVerbodenTeken(c) ? VervangingVanVerbodenTeken(c) : c);
     }
   }
   return out;

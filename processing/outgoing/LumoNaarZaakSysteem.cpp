@@ -190,6 +190,7 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
   FAdres = adres;
   FHttpStatus = 0;
   FAntwoordBegin.clear();
+  FAntwoordGzip = false;
   if (adres.empty()) return antwoord;
   const bool proxy = AnsiSameText(FDataModule->LeesInitialisatie(FSectie, "Proxy", "L").AlsTekst(), "T");
   const bool certificaat = FDataModule->LeesInitialisatie(FSectie, "Https", "N2").AlsGeheel() == 2;
@@ -199,7 +200,13 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
   std::string fout;
   VerstuurBericht(adres, soapAction, tekst, proxy, certificaat, fout, FWerkDataset, FCharset, antwoord,
                   &FAntwoordContentType, &FHttpStatus);
-  if (FHttpStatus != 0) FAntwoordBegin = (antwoord.empty() ? fout : antwoord).substr(0, LogBeginLengte);
+  if (FHttpStatus != 0) {
+    // Read whole in its own encoding, so that its start is cut at a
+    // character's end.
+    const std::string_view inhoud = antwoord.empty() ? fout : antwoord;
+    FAntwoordBegin = InhoudAlsLogTekst(inhoud, FAntwoordContentType, LogBeginLengte);
+    FAntwoordGzip = inhoud.starts_with("\x1f\x8b");
+  }
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
     BewaarBericht(MaakBerichtBestandsnaam(BerichtRichting::VanZaakNaarTava, *context_.Clock), antwoord, map);
@@ -306,7 +313,7 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
     reden += " van " + FAdres + ": HTTP " + std::to_string(FHttpStatus);
     if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
     // A compressed body that was not asked for (the post accepts none).
-    if (FAntwoordBegin.rfind("\x1f\x8b", 0) == 0) reden += " (gzip-gecomprimeerd, niet gevraagd)";
+    if (FAntwoordGzip) reden += " (gzip-gecomprimeerd, niet gevraagd)";
     // The case system's own reason, which a body that is printed over many
     // lines may hold beyond its start.
     if (!FFoutcode.empty() || !FFoutomschrijving.empty()) {
@@ -314,7 +321,7 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
       reden += ", reden: " + LogbaarBegin(FFoutcode + tussen + FFoutomschrijving);
     }
     reden += FAntwoordBegin.empty() ? std::string(", zonder inhoud")
-                                    : ", begin van de inhoud: " + LogbaarBegin(FAntwoordBegin);
+                                    : ", begin van de inhoud: " + FAntwoordBegin;
   }
   FTransportFout = reden;
 }

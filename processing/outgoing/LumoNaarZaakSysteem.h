@@ -145,7 +145,8 @@ class TObjLumoNaarZaakSysteem : public TObjAanvraagTag, public ILumoNaarZaakSyst
   // and the start of that reply's body.
   std::string FAdres;
   long FHttpStatus = 0;
-  std::string FAntwoordBegin;
+  std::string FAntwoordBegin;  // the reply's start as text of the log
+  bool FAntwoordGzip = false;  // the reply is gzip-compressed
   std::string FSectie;
   std::string FFoutcode;
   std::string FFoutomschrijving;

@@ -146,13 +146,21 @@ TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
   unknownDriver.Driver = "Oracle";
   TConnectieGegevens noServer = Database().Gegevens();
   noServer.Port = 1;  // nothing listens there
-  // The level-1 line that says what failed and the server's own reason in it.
+  // Both user names tried, each refused for a reason of its own.
+  TConnectieGegevens twoUsers = wrongPassword;
+  twoUsers.UserAsWritten = "geschreven_gebruiker";
+  twoUsers.User = "ontcijferde_gebruiker";
+  // The level-1 line that says what failed and the server's own reason (or
+  // reasons) in it.
   const struct {
     const char* what;
     TConnectieGegevens g;
     std::string_view line;
     std::string_view reason;
+    std::string_view secondReason = {};
   } cases[] = {
+      {"user as written and deciphered differ", twoUsers, "fout met het maken van een connectie: ",
+       "for user \"geschreven_gebruiker\"", "; met de ontcijferde gebruikersnaam: "},
       {"wrong password", wrongPassword, "fout met het maken van een connectie: ", "password authentication failed"},
       {"the password in the reason", echoed, "fout met het maken van een connectie: ", "for user \"***\""},
       {"unknown driver", unknownDriver, "Inifile niet goed gedefinieerd", ""},
@@ -166,6 +174,12 @@ TEST_F(MaakConnectieTest, FailsCleanlyOnBadPasswordUnknownDriverOrNoServer) {
     const TLogLines::TLine* line = log.Find(1, "UConnectionAlgemeen", c.line);
     ASSERT_NE(line, nullptr) << c.what;
     EXPECT_NE(line->Text.find(c.reason), std::string::npos) << c.what << ": " << line->Text;
+    if (!c.secondReason.empty()) {
+      const std::size_t second = line->Text.find(c.secondReason);
+      EXPECT_NE(second, std::string::npos) << c.what << ": " << line->Text;
+      EXPECT_NE(line->Text.find("for user \"ontcijferde_gebruiker\"", second), std::string::npos)
+          << c.what << ": " << line->Text;
+    }
     for (const TLogLines::TLine& l : log.Lines) {
       EXPECT_EQ(l.Text.find(Password), std::string::npos) << c.what << ": " << l.Text;
       EXPECT_EQ(l.Text.find_first_of("\r\n"), std::string::npos) << c.what << ": " << l.Text;

@@ -88,6 +88,32 @@ TEST_F(LogTest, LaterOpeningsChangeOnlyTheLevel) {
   EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+TEST_F(LogTest, EachTextIsOneLineThatBeginsWithItsTime) {
+  TtlvLog log(clock, "t");
+  log.Open(file, 7);
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"a database's refused write over two lines",
+       "Update van dataset 'TblTbWorker' mislukt! ERROR:  null value\nDETAIL:  Failing row contains (1).",
+       "Update van dataset 'TblTbWorker' mislukt! ERROR:  null value DETAIL:  Failing row contains (1)."},
+      {"a body with CR LF, a lone CR and a tab", "<a>\r\n<b>x</b>\r<c>\t</c></a>", "<a> <b>x</b> <c> </c></a>"},
+      {"NUL and other control bytes", "a\0b\x01\x1f\x7f\x80" "c"s, "a?b???\x80" "c"},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = Lines(file).size();
+    log.Write(7, "Bron", c.text);
+    const std::vector<std::string> lines = Lines(file);
+    EXPECT_EQ(lines.size(), before + 1) << c.what;
+    if (lines.size() > before) {
+      EXPECT_EQ(lines[before], "14:07:09 ! Bron - " + c.line) << c.what;
+    }
+  }
+}
+
 TEST_F(LogTest, LevelZeroOrNoFolderWritesNothingEver) {
   // A log asked for that cannot be had is said on the console, naming the
   // file; a log switched off is not.

@@ -29,7 +29,7 @@ TEST(XMLWriting, EncodeTable) {
       {"x\ry\nz'\xE9", "x\ry\nz'\xE9"},       // lone breaks, apostrophes and high bytes stay
       {"&amp;", "&amp;amp;"},
       {"<![CDATA[a<b]]>", "<![CDATA[a<b]]>"},   // exactly one CDATA section stays raw
-      {"<![cdata[a<b]]>", "<![cdata[a<b]]>"},
+      {"<![cdata[a<b]]>", "&lt;![cdata[a&lt;b]]&gt;"},  // markers in lower case are text to a reader
       // Anything more than one section is escaped like any text.
       {"<![CDATA[x]]></a><b>", "&lt;![CDATA[x]]&gt;&lt;/a&gt;&lt;b&gt;"},
       {"<![CDATA[x]]>y", "&lt;![CDATA[x]]&gt;y"},

@@ -187,7 +187,7 @@ TEST_F(GeweigerdeLezingTest, EveryFaultAnswerLogsItsReason) {
       {"HtmlIn200", [&](const TLoopbackPeer& peer) { return ActieA(peer); },
        ScriptAntwoord(200, "<html>\r\n<body>Proxy error</body></html>", {"Content-Type: text/html"}),
        "Antwoord van het zaaksysteem niet herkend op Lk02 van {url}: HTTP 200, begin van de inhoud: "
-       "<html>  <body>Proxy error</body></html>"},
+       "<html> <body>Proxy error</body></html>"},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(g.Naam);

@@ -29,10 +29,13 @@ milliseconds Sinds(steady_clock::time_point begin) {
   return std::chrono::duration_cast<milliseconds>(steady_clock::now() - begin);
 }
 
-// The process's log, in a folder that lives as long as the suite; its text.
-std::string SuiteLog() {
+// The process's log, in a folder that lives as long as the suite, opened at
+// the level given (1 unless a test needs more, so that a line that should
+// be written at level 1 is not found only because level 4 was open); its
+// text.
+std::string SuiteLog(int niveau = 1) {
   static const TempFolder folder;
-  Log().Open(folder.Path() + "tava.log", 4);
+  Log().Open(folder.Path() + "tava.log", niveau);
   return ReadFile(Log().FileName());
 }
 
@@ -89,7 +92,7 @@ TEST(ProcesVerwerkingTest, TheMarkerStaysUntilTheLastHolderAnywhereEnds) {
 TEST(ProcesVerwerkingTest, AStaleMarkerIsWaitedForFiveSecondsAtMost) {
   TempFolder map;
   map.Write(kOlo, "");
-  SuiteLog();
+  SuiteLog(4);  // the line of a wait given up is one of level 4
   TRequestContext context;
   const auto begin = steady_clock::now();
   {

@@ -22,6 +22,13 @@ const std::string kBv02 =
     "</StUF:stuurgegevens><StUF:melding>ZK-2024-0815</StUF:melding></StUF:Bv02Bericht></soapenv:Body>"
     "</soapenv:Envelope>";
 
+// The text n times over.
+std::string Herhaald(const std::string& tekst, std::size_t n) {
+  std::string uit;
+  for (std::size_t i = 0; i < n; ++i) uit += tekst;
+  return uit;
+}
+
 // The server runs with its environment's cap on a reply of the case system
 // at 2048 bytes.
 class ActieAServer : public TDatabaseSuite<ActieAServer> {
@@ -83,14 +90,39 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
     std::size_t Bytes;    // the reply, blanks added before its message
     std::string Code;     // the answer's
     std::string Zaakcode; // written back ("-" for none)
+    std::string Melding = "ZK-2024-0815";  // the case code the reply carries
+    std::string Logdeel = {};              // part of a line of the log
+    std::string Voorwerk = {};             // put before the reply's envelope
   };
+  // The database refuses one code with a reason over several lines, as a
+  // trigger's does (its DETAIL, HINT and CONTEXT each on a line of their own).
+  Database().Sql(
+      "create function weiger_zaakcode() returns trigger language plpgsql as $$ begin "
+      "if new.dvdmszaakcode = 'ZK-GEWEIGERD' then raise exception 'zaakcode % geweigerd', new.dvdmszaakcode "
+      "using detail = 'De zaak is gesloten.', hint = 'Vraag een nieuwe zaak aan.'; end if; return new; end $$");
+  Database().Sql(
+      "create trigger weiger_zaakcode before update on tbomgvergunning for each row "
+      "execute function weiger_zaakcode()");
   const TGeval gevallen[] = {
       {2048, "Bv02", "ZK-2024-0815"},
       {2049, "Fo02", "-"},
+      {2048, "Fo02", "-", "ZK-GEWEIGERD",
+       "TObjLumoNaarZaakSysteem - Schrijven van de zaakcodes van zaak 101 mislukt: ERROR:  zaakcode ZK-GEWEIGERD "
+       "geweigerd DETAIL:  De zaak is gesloten. HINT:  Vraag een nieuwe zaak aan. CONTEXT:  PL/pgSQL function "
+       "weiger_zaakcode() line 1 at RAISE"},
+      // The start of a reply beyond the cap in the log's own text: each euro
+      // sign in UTF-8 (E2 82 AC) as the log's (80), the one that its first
+      // 200 bytes cut in two too.
+      {2049, "Fo02", "-", "ZK-2024-0815",
+       "begin van de inhoud: <?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- storing " + std::string(60, '\x80') +
+           " --><soapenv:Envelope",
+       "<!-- storing " + Herhaald("\xE2\x82\xAC", 60) + " -->"},
   };
   for (const TGeval& g : gevallen) {
-    SCOPED_TRACE(g.Bytes);
+    SCOPED_TRACE(std::to_string(g.Bytes) + " " + g.Melding);
     std::string reply = kBv02;
+    reply.replace(reply.find("ZK-2024-0815"), 12, g.Melding);
+    reply.insert(reply.find("?>") + 2, g.Voorwerk);
     const std::size_t body = reply.find("<soapenv:Body>") + std::string("<soapenv:Body>").size();
     reply.insert(body, std::string(g.Bytes - reply.size(), ' '));
     TLoopbackPeer peer(ScriptAntwoord(200, reply));
@@ -103,12 +135,19 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
         << answer.Body;
     EXPECT_EQ(peer.Ontvangen().size(), 1u);
     EXPECT_EQ(Zaakcode(), g.Zaakcode);
-    if (g.Code == "Fo02") {
+    if (g.Bytes > 2048) {
       EXPECT_NE(answer.Body.find("<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van "
                                  "het zaaksysteem op Lk02 van " + peer.Url("http", "/zaaksysteem") +
                                  ": Het antwoord is groter dan 2048 bytes (HTTP 200, begin van de inhoud: &lt;?xml version="),
                 std::string::npos)
           << answer.Body;
+    }
+    // The log is one text of whole lines, each with its time: those of the
+    // database's reason and of the bodies logged at level 7 too.
+    const std::string log = ReadFile(server_.Dir() + "log/tava.log");
+    EXPECT_EQ(RegelsZonderTijd(log), std::vector<std::string>());
+    if (!g.Logdeel.empty()) {
+      EXPECT_NE(log.find(g.Logdeel), std::string::npos) << log;
     }
   }
 }

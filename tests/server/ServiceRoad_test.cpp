@@ -10,6 +10,7 @@
 #include "ServerProcess.h"
 #include "TavaIni.h"
 #include "TestDatabase.h"
+#include "XmlTestSupport.h"
 
 namespace {
 
@@ -74,11 +75,25 @@ const std::string kZknFault =
     "<stuf:berichtcode>Fo02</stuf:berichtcode>";
 
 TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
+  // A zakLk02 in UTF-16 (little-endian, with its byte-order mark).
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : ZakLk02("REF-2")) utf16 += std::string{c, '\0'};
   struct Case {
     const char* what;
     std::string body;
     std::string answer;  // with time stamps and new reference numbers fixed
+    std::string crossRef = {};  // read by a reader that follows the header's charset, in UTF-8
   } cases[] = {
+      {"a UTF-8 notification whose reference number holds \xC3\xA9", ZakLk02("REF-\xC3\xA9"),
+       kZknFault + "<stuf:referentienummer>R</stuf:referentienummer><stuf:tijdstipBericht>T</stuf:tijdstipBericht>"
+                   "<stuf:crossRefnummer>REF-\xE9</stuf:crossRefnummer><stuf:faultcode/><stuf:faultstring/>"
+                   "</stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body></soapenv:Envelope>",
+       "REF-\xC3\xA9"},
+      {"a UTF-16 notification", utf16,
+       kZknFault + "<stuf:referentienummer>R</stuf:referentienummer><stuf:tijdstipBericht>T</stuf:tijdstipBericht>"
+                   "<stuf:crossRefnummer>REF-2</stuf:crossRefnummer><stuf:faultcode/><stuf:faultstring/>"
+                   "</stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body></soapenv:Envelope>",
+       "REF-2"},
       {"unknown internal action", "<bericht><document><actie>X</actie></document></bericht>",
        kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
                    "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
@@ -105,8 +120,14 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
   for (const Case& c : cases) {
     const HttpAnswer answer = Post(c.body);
     EXPECT_EQ(answer.Status, 200) << c.what;
-    EXPECT_EQ(answer.ContentType, "text/xml; charset=utf-8") << c.what;
+    // The request's media type, and the charset in which the answer is
+    // written, as its declaration names it.
+    EXPECT_EQ(answer.ContentType, "text/xml; charset=ISO-8859-1") << c.what;
     EXPECT_EQ(Fixed(answer.Body), c.answer) << c.what;
+    if (!c.crossRef.empty() && XmllintBeschikbaar()) {
+      const std::string charset = answer.ContentType.substr(answer.ContentType.find("charset=") + 8);
+      EXPECT_EQ(ConformGelezen(answer.Body, "//*[local-name()='crossRefnummer']", charset), c.crossRef) << c.what;
+    }
   }
 
   // Every set-up with a database records the module's version.
@@ -125,11 +146,16 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
     });
   };
   EXPECT_EQ(named("Bericht_Van_Onbekend_Naar_Tava"), 3) << ::testing::PrintToString(files);
-  EXPECT_EQ(named("Bericht_Van_Zaak_Naar_Tava"), 1) << ::testing::PrintToString(files);
-  EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 1) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Zaak_Naar_Tava"), 3) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 3) << ::testing::PrintToString(files);
 
-  // At level 7 the log holds each request and each answer whole.
+  // At level 7 the log holds each request and each answer whole, as text
+  // of the log: no NUL of a body in UTF-16, and every line (those of the
+  // bodies with their line breaks too) begins with its time.
   const std::string log = ReadFile(server_.Dir() + "log/tava.log");
+  EXPECT_EQ(log.find('\0'), std::string::npos);
+  EXPECT_NE(log.find("TWebModule - " + ZakLk02("REF-2")), std::string::npos);
+  EXPECT_EQ(RegelsZonderTijd(log), std::vector<std::string>());
   EXPECT_NE(log.find(ZakLk02("REF-1")), std::string::npos);
   EXPECT_NE(log.find("<stuf:crossRefnummer>REF-1</stuf:crossRefnummer>"), std::string::npos);
   EXPECT_NE(log.find("! TVerwerkSynchroneKennisgevingWorker - ok datamodule aangemaakt en connection aanwezig"),

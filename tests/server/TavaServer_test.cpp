@@ -124,10 +124,10 @@ TEST_F(TavaServerTest, RoadTableRowByRow) {
        "Welcome to ardvel webservices"},
       {"GET", "/lm_rorezur_vsk/soap/iverwerksynchronekennisgevingservice?x=1", "", "", 200, "",
        "Welcome to ardvel webservices"},
-      {"POST", "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService", "<a/>", "", 200, "text/xml",
+      {"POST", "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService", "<a/>", "", 200, "text/xml; charset=ISO-8859-1",
        "<stuf:berichtcode>Fo02</stuf:berichtcode>"},
-      {"POST", "/Lm_RoreZUR_VSK/wsdl", "<a/>", "", 200, "text/xml", "<stuf:Fo02Bericht>"},
-      {"GET", "/Lm_RoreZUR_VSK/", "   ", "", 200, "text/xml", "<stuf:Fo02Bericht>"},
+      {"POST", "/Lm_RoreZUR_VSK/wsdl", "<a/>", "", 200, "text/xml; charset=ISO-8859-1", "<stuf:Fo02Bericht>"},
+      {"GET", "/Lm_RoreZUR_VSK/", "   ", "", 200, "text/xml; charset=ISO-8859-1", "<stuf:Fo02Bericht>"},
       {"POST", "/Lm_RoreZUR_VSK/soap/IVerwerkSynchroneKennisgevingService", "", "", 500, "text/xml",
        "<SOAP-ENV:Fault>"},
       {"GET", "/Lm_RoreZUR_VSK/wsdl", "", "", 200, "text/html",
@@ -600,6 +600,18 @@ TEST(TavaServerWithoutIniTest, ServesWithDefaultsAndFlags) {
   EXPECT_NE(said.find("tavaserver: port " + port + " on 127.0.0.1 is in use by another program;"), std::string::npos)
       << said;
   EXPECT_NE(said.find("TAVA_PORT"), std::string::npos) << said;
+
+  // An address that is not this machine's (a documentation address, only
+  // bound, never sent to): said, and the server ends without listening
+  // anywhere else (a server that listens after all is ended after a minute,
+  // so that the test fails rather than waits for ever).
+  FILE* elsewhere = popen(("timeout 60 " + folder.Path() + "tavaserver --address 192.0.2.1 --port 0 2>&1").c_str(), "r");
+  ASSERT_NE(elsewhere, nullptr);
+  said.clear();
+  while (std::fgets(buffer, sizeof buffer, elsewhere) != nullptr) said += buffer;
+  EXPECT_NE(pclose(elsewhere), 0);
+  EXPECT_NE(said.find("tavaserver: cannot listen on 192.0.2.1 port 0: "), std::string::npos) << said;
+  EXPECT_EQ(said.find("listening on"), std::string::npos) << said;
 
   EXPECT_EQ(server.Stop(SIGINT, std::chrono::seconds(20)), std::optional<int>(0));
 }

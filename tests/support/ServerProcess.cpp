@@ -207,3 +207,16 @@ void TInstalledServer::Stop() {
   process_.reset();
   folder_.reset();
 }
+
+std::vector<std::string> RegelsZonderTijd(const std::string& log) {
+  static const std::regex regelBegin("[0-9]{2}:[0-9]{2}:[0-9]{2} ! [^\r\n]*");
+  std::vector<std::string> zonder;
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t einde = log.find("\r\n", at);
+    std::string regel = log.substr(at, einde == std::string::npos ? std::string::npos : einde - at);
+    if (!std::regex_match(regel, regelBegin)) zonder.push_back(std::move(regel));
+    if (einde == std::string::npos) break;
+    at = einde + 2;
+  }
+  return zonder;
+}

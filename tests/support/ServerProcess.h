@@ -120,3 +120,7 @@ class TInstalledServer {
   std::unique_ptr<TempFolder> folder_;
   std::unique_ptr<ServerProcess> process_;
 };
+
+// The lines of a log text (split at CR LF) that do not begin with their time
+// and source ("HH:NN:SS ! "): none in a log that is one text of whole lines.
+std::vector<std::string> RegelsZonderTijd(const std::string& log);

@@ -16,6 +16,7 @@
 #include "LumoSupport.h"
 #include "TextUtils.h"
 #include "WebserviceVOSK.h"
+#include "XmlTestSupport.h"
 #include "ZvXMLParser.h"
 
 using namespace composer_test;
@@ -129,6 +130,9 @@ class ActieA : public TLumoSuite<ActieA> {
     std::pair<std::string, std::string> Rij;  // codes of case 101 afterwards
     std::string NietGelezen = {};             // the start of the reason why the reply was not taken as read
     std::string Logdeel = {};                 // part of a line that the request logged
+    std::string Charset = {};                 // the case section's Charset; none when empty
+    std::string Omschrijving = {};            // SQL expression of case 101's description
+    std::string Gelezen = {};                 // that description as a conforming reader reads the post
   };
   void Controleer(const TActieGeval& g) {
     TLoopbackPeer hoofd(g.Hoofd);
@@ -139,9 +143,21 @@ class ActieA : public TLumoSuite<ActieA> {
     Instelling("Koppeling ZAAK", "Methode", "d1logic", "'T'");
     Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
     Database().Sql("update tbomgvergunning set dvdmszaakcode = null, dvintzaakcode = null where dnkey = 101");
+    Instelling("Koppeling ZAAK", "Charset", "dvstring", g.Charset.empty() ? "null" : "'" + g.Charset + "'");
+    if (!g.Omschrijving.empty()) {
+      Database().Sql("update tbomgvergunning set dvaanvraagnaam = " + g.Omschrijving + " where dnkey = 101");
+    }
 
     const std::size_t mark = TTestLog::Get().Markeer();
     const std::string antwoord = Verwerk(Document("A", "W", "101"));
+    if (!g.Omschrijving.empty()) {
+      Database().Sql("update tbomgvergunning set dvaanvraagnaam = 'Aanvraag \"nieuw\" caf' || chr(233) where dnkey = 101");
+    }
+    // Every answer reads as XML to the application, whatever the case
+    // system's reason held.
+    if (XmllintBeschikbaar()) {
+      EXPECT_TRUE(ConformGelezen(antwoord, "/*").has_value()) << antwoord;
+    }
 
     std::vector<std::string> posts;
     for (const TLoopbackPeer* peer : {&vrij, &hoofd}) {
@@ -169,6 +185,15 @@ class ActieA : public TLumoSuite<ActieA> {
       EXPECT_TRUE(std::any_of(regels.begin(), regels.end(),
                               [&](const std::string& regel) { return regel.find(g.Logdeel) != std::string::npos; }))
           << ::testing::PrintToString(regels);
+    }
+    if (!g.Gelezen.empty() && XmllintBeschikbaar()) {
+      // What the case system reads of the description in the message posted.
+      EXPECT_EQ(hoofd.Ontvangen().size(), 1u);
+      for (const TOntvangen& o : hoofd.Ontvangen()) {
+        EXPECT_EQ(ConformGelezen(o.Body, "//*[local-name()='zakLk02']/*[local-name()='object']/*[local-name()='omschrijving']"),
+                  g.Gelezen)
+            << o.Body;
+      }
     }
     if (g.Methode1 && !hoofd.Ontvangen().empty()) {
       // The zakLk01 carries the generated identification and the indicator.
@@ -385,6 +410,41 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        "Fo02", "", {"-", "-"}, niet + "een tekenreferentie &#x110000; die XML niet toestaat"},
       {"a reference to a character Windows-1252 has", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-Caf&#233;")),
        {}, {lk02}, "Bv02", "", {"ZK-Caf\xE9", "-"}},
+      // The case system's reason with a character that XML forbids, which the
+      // answer (checked for every row) must not carry. A reference to it makes
+      // the reply unreadable; the byte itself is read.
+      {"HTTP 500 with a reason holding 01", false, "3.1.6", false, ScriptAntwoord(500, SoapFault("reden\x01x")), {},
+       {lk02}, "Fo02", "<stuf:faultstring>reden?x</stuf:faultstring>", {"-", "-"}},
+      {"HTTP 500 with a reason holding &#1;", false, "3.1.6", false, ScriptAntwoord(500, SoapFault("reden&#1;x")), {},
+       {lk02}, "Fo02", "", {"-", "-"}, niet + "een tekenreferentie &#1; die XML niet toestaat"},
+      // The start of a reply in UTF-8 is logged in the log's own text.
+      {"HTTP 500 with a UTF-8 text holding a euro sign", false, "3.1.6", false,
+       ScriptAntwoord(500, "Storing: \xE2\x82\xAC 5 kwijt", {"Content-Type: text/plain; charset=UTF-8"}), {}, {lk02},
+       "Fo02", "", {"-", "-"}, "", "HTTP 500, begin van de inhoud: Storing: \x80 5 kwijt"},
+      {"melding with a DEL", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-1\x7F" "A")), {}, {lk02}, "Fo02", "",
+       {"-", "-"}, "", "bevat een stuurteken"},
+      // The description as the case system reads it: no character that XML
+      // forbids, CDATA only when it is one section written as XML writes it,
+      // and what the encoding lacks still read as written.
+      {"a description with 01 and 0B under ISO-8859-1", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
+       {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'a' || chr(1) || 'b' || chr(11) || 'c'",
+       "a?b\nc"},
+      {"a description with 01 and 0B under UTF-8", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
+       {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "UTF-8", "'a' || chr(1) || 'b' || chr(11) || 'c'", "a?b\nc"},
+      {"a description in lower-case CDATA markers", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
+       {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'<![cdata[kleine letters ' || chr(8364) || ']]>'",
+       "<![cdata[kleine letters \xE2\x82\xAC]]>"},
+      {"a CDATA description with a euro sign under ISO-8859-1", false, "3.1.6", false,
+       ScriptAntwoord(200, Bv02("ZK-0001")), {}, {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "ISO-8859-1",
+       "'<![CDATA[prijs ' || chr(8364) || ' <5>]]>'", "prijs \xE2\x82\xAC <5>"},
+      {"the Charset UTF-8 with a blank after it", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
+       {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "UTF-8 ", "'caf' || chr(233)", "cafe"},
+      {"a plain description", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {}, {lk02}, "Bv02", "",
+       {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'Dakkapel & erker'", "Dakkapel & erker"},
+      {"a euro sign under ISO-8859-1", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {}, {lk02},
+       "Bv02", "", {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'prijs ' || chr(8364)", "prijs \xE2\x82\xAC"},
+      {"a CDATA description under UTF-8", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {}, {lk02},
+       "Bv02", "", {"ZK-0001", "-"}, "", "", "UTF-8", "'<![CDATA[a < b]]>'", "a < b"},
       {"Methode 1", true, "3.1.6", false, ScriptAntwoord(200, Bv02("genegeerd")), ScriptAntwoord(200, Du02("0599ZAAK42")),
        {"genereerZaakIdentificatie_Di02 /vrij \"urn:Di02\"", "zakLk01 /lk01 \"urn:zakLk01\""}, "Bv02", "",
        {"0599ZAAK42", "0599ZAAK42"}},

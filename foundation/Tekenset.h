@@ -108,6 +108,16 @@ std::string MerkOntbrekendeReferenties(std::string_view text);
 // ISO-8859-1) and the others in that encoding, so that a conforming reader
 // reads what was meant. Windows-1252 itself, and an encoding that the
 // converter does not know, go as they stand. Inside a CDATA section, where a
-// reference would be read as text, a character that the encoding lacks
-// becomes "?".
+// reference would be read as text, the section is closed before a character
+// that the encoding lacks, the character written as a reference and the
+// section opened again, so that the receiver reads the section's text as
+// written.
 std::string NaarBerichtTekenset(std::string_view text, const std::string& charset);
+
+// A message body as text of the log (the system's own single-byte text):
+// read in the encoding that KiesTekenset finds for it with its Content-Type
+// (a UTF-8 "\xE2\x82\xAC" as the euro sign, a UTF-16 body as its text),
+// cut after maxTekens characters, and as one line (LogRegelTekst: line
+// breaks as blanks, NUL and the other control bytes as "?").
+std::string InhoudAlsLogTekst(std::string_view inhoud, std::string_view contentType,
+                              std::size_t maxTekens = std::string_view::npos);

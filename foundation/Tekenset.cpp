@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "Log.h"
 #include "Rtl.h"
 #include "ZvXMLParser.h"
 
@@ -403,10 +404,12 @@ std::string NaarBerichtTekenset(std::string_view text, const std::string& charse
   if (IsUtf8Naam(charset)) return Windows1252NaarUtf8(text);
   if (IsWindows1252Naam(charset) || !KentTekenset(charset)) return std::string(text);
   const auto referentie = [](std::uint32_t code) { return "&#" + std::to_string(code) + ";"; };
-  const auto vraagteken = [](std::uint32_t) { return std::string("?"); };
+  // Inside a CDATA section a reference would be read as text: the section is
+  // closed before the character and opened again after it.
+  const auto tussenSecties = [](std::uint32_t code) { return "]]>&#" + std::to_string(code) + ";<![CDATA["; };
   // A set of two or four bytes a character holds every character, and is
   // converted whole (one byte order mark).
-  if (IsBreedTekenset(charset)) return Windows1252NaarTekenset(text, charset, vraagteken);
+  if (IsBreedTekenset(charset)) return Windows1252NaarTekenset(text, charset, referentie);
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::string(text);
   }
@@ -421,8 +424,20 @@ std::string NaarBerichtTekenset(std::string_view text, const std::string& charse
     if (cdata == std::string_view::npos) break;
     const std::size_t sluit = text.find(kSluit, cdata);
     const std::size_t eind = sluit == std::string_view::npos ? text.size() : sluit + kSluit.size();
-    uit += Windows1252NaarTekenset(text.substr(cdata, eind - cdata), charset, vraagteken);
+    uit += Windows1252NaarTekenset(text.substr(cdata, eind - cdata), charset, tussenSecties);
     at = eind;
   }
   return uit;
+}
+
+std::string InhoudAlsLogTekst(std::string_view inhoud, std::string_view contentType, std::size_t maxTekens) {
+  std::string tekst;
+  try {
+    tekst = NaarEigenTekenset(inhoud, KiesTekenset(inhoud, contentType));
+  } catch (const std::exception&) {
+    // A body that the converter cannot take is shown as its bytes.
+    tekst = inhoud;
+  }
+  if (tekst.size() > maxTekens) tekst.resize(maxTekens);
+  return LogRegelTekst(tekst);
 }
