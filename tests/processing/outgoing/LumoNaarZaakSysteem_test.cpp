@@ -412,11 +412,11 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        {}, {lk02}, "Bv02", "", {"ZK-Caf\xE9", "-"}},
       // The case system's reason with a character that XML forbids, which the
       // answer (checked for every row) must not carry. A reference to it makes
-      // the reply unreadable; the byte itself is read.
+      // the fault unreadable (its start is logged); the byte itself is read.
       {"HTTP 500 with a reason holding 01", false, "3.1.6", false, ScriptAntwoord(500, SoapFault("reden\x01x")), {},
        {lk02}, "Fo02", "<stuf:faultstring>reden?x</stuf:faultstring>", {"-", "-"}},
       {"HTTP 500 with a reason holding &#1;", false, "3.1.6", false, ScriptAntwoord(500, SoapFault("reden&#1;x")), {},
-       {lk02}, "Fo02", "", {"-", "-"}, niet + "een tekenreferentie &#1; die XML niet toestaat"},
+       {lk02}, "Fo02", "", {"-", "-"}, "", "HTTP 500, begin van de inhoud: "},
       // The start of a reply in UTF-8 is logged in the log's own text.
       {"HTTP 500 with a UTF-8 text holding a euro sign", false, "3.1.6", false,
        ScriptAntwoord(500, "Storing: \xE2\x82\xAC 5 kwijt", {"Content-Type: text/plain; charset=UTF-8"}), {}, {lk02},
