@@ -129,11 +129,8 @@ class TNamespaceLezer {
   TZonderPrefixen Lees() {
     std::size_t i = 0;
     while ((i = text_.find('<', i)) != std::string_view::npos) {
-      // A comment ends at its "-->", whatever it holds.
-      const bool commentaar = text_.substr(i, 4) == "<!--";
-      const std::size_t gt = commentaar ? text_.find("-->", i + 4) : text_.find('>', i);
-      const std::size_t einde =
-          gt == std::string_view::npos ? text_.size() : gt + (commentaar ? 3 : 1);
+      const std::size_t gt = TagEinde(text_, i);
+      const std::size_t einde = gt == std::string_view::npos ? text_.size() : gt + 1;
       Tag(i, text_.substr(i, einde - i));
       i = einde;
     }
