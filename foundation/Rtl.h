@@ -17,10 +17,6 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 std::size_t AnsiFindText(std::string_view haystack, std::string_view needle,
                          std::size_t from = 0);
 bool AnsiStartsText(std::string_view prefix, std::string_view s);
-// True when needle occurs in haystack, without regard to case.
-inline bool AnsiContainsText(std::string_view haystack, std::string_view needle) {
-  return AnsiFindText(haystack, needle) != std::string_view::npos;
-}
 
 // Without leading and trailing characters of code 0 to 32.
 std::string_view TrimView(std::string_view s);

@@ -129,11 +129,8 @@ class TNamespaceLezer {
   TZonderPrefixen Lees() {
     std::size_t i = 0;
     while ((i = text_.find('<', i)) != std::string_view::npos) {
-      // A comment ends at its "-->", whatever it holds.
-      const bool commentaar = text_.substr(i, 4) == "<!--";
-      const std::size_t gt = commentaar ? text_.find("-->", i + 4) : text_.find('>', i);
-      const std::size_t einde =
-          gt == std::string_view::npos ? text_.size() : gt + (commentaar ? 3 : 1);
+      const std::size_t gt = TagEinde(text_, i);
+      const std::size_t einde = gt == std::string_view::npos ? text_.size() : gt + 1;
       Tag(i, text_.substr(i, einde - i));
       i = einde;
     }
@@ -151,18 +148,19 @@ class TNamespaceLezer {
     std::string_view Prefix;  // empty: the default namespace
     TNamespaceSoort Vorige;
   };
-  struct TOpen {
-    std::size_t Mark;  // where its declarations begin in ongedaan_
-    TKlasse Klasse;
-    bool Fault;  // a SOAP Fault
-    bool Body;   // the SOAP Body of the envelope
-  };
   // What an element is, and what the readers are to get of it.
   struct TElement {
     TKlasse Klasse;
     std::size_t Dubbelepunt;  // npos: no prefix
     std::string_view Lokaal;
     TNamespaceSoort Soort;
+  };
+  struct TOpen {
+    std::size_t Mark;       // where its declarations begin in ongedaan_
+    std::string_view Naam;  // as its start tag names it
+    TElement Element;
+    bool Fault;  // a SOAP Fault
+    bool Body;   // the SOAP Body of the envelope
   };
 
   void Tag(std::size_t at, std::string_view tag) {
@@ -175,9 +173,16 @@ class TNamespaceLezer {
     }
     const std::string_view naam = tag.substr(naamBegin, naamEinde - naamBegin);
     if (eind) {
-      // The element it closes has the element below it as its parent.
-      const TOpen* ouder = open_.size() >= 2 ? &open_[open_.size() - 2] : nullptr;
-      Hernoem(at + naamBegin, naam, Bepaal(naam, ouder, false, false));
+      // An end tag that names the element it closes is what its start tag
+      // is: the same declarations are in scope, under the same parent.
+      // Another is judged by its own name, under the element below the one
+      // it closes.
+      if (!open_.empty() && open_.back().Naam == naam) {
+        Hernoem(at + naamBegin, naam, open_.back().Element);
+      } else {
+        const TOpen* ouder = open_.size() >= 2 ? &open_[open_.size() - 2] : nullptr;
+        Hernoem(at + naamBegin, naam, Bepaal(naam, ouder, false, false));
+      }
       if (!open_.empty()) {
         Herstel(open_.back().Mark);
         open_.pop_back();
@@ -188,8 +193,17 @@ class TNamespaceLezer {
     const bool leeg = tag.ends_with("/>");
     const std::size_t attrsEinde = tag.size() - (tag.back() == '>' ? (leeg ? 2 : 1) : 0);
     const std::string_view attrs = tag.substr(naamEinde, attrsEinde > naamEinde ? attrsEinde - naamEinde : 0);
+    // One pass over the attributes: the declarations are bound at once, for
+    // they hold for the element's name and attributes wherever they stand in
+    // the tag; the names of the other attributes with a prefix are read once
+    // the element's own name is.
+    metPrefix_.clear();
     VoorElkAttribuut(attrs, [&](const TAttribuut& a) {
-      if (IsDeclaratie(a.Naam)) Bind(a);
+      if (IsDeclaratie(a.Naam)) {
+        Bind(a);
+      } else if (a.Naam.find(':') != std::string_view::npos) {
+        metPrefix_.push_back(a.Naam);
+      }
     });
     const bool wortel = !wortelGezien_;
     wortelGezien_ = true;
@@ -200,14 +214,12 @@ class TNamespaceLezer {
       berichtNamespace_ = element.Klasse == TKlasse::Vreemd ? TNamespaceSoort::Ander : element.Soort;
     }
     Hernoem(at + naamBegin, naam, element);
-    VoorElkAttribuut(attrs, [&](const TAttribuut& a) {
-      if (!IsDeclaratie(a.Naam)) Attribuut(a);
-    });
+    for (const std::string_view attribuut : metPrefix_) Attribuut(attribuut);
     if (leeg) {
       Herstel(mark);
     } else {
       const bool soap = element.Klasse == TKlasse::Soap;
-      open_.push_back(TOpen{mark, element.Klasse, soap && AnsiSameText(element.Lokaal, "Fault"),
+      open_.push_back(TOpen{mark, naam, element, soap && AnsiSameText(element.Lokaal, "Fault"),
                             soap && open_.size() == 1 && AnsiSameText(element.Lokaal, "Body")});
     }
   }
@@ -232,7 +244,7 @@ class TNamespaceLezer {
         // of a SOAP 1.1 Fault; among the qualified elements (the
         // vocabulary's, the envelope's) it is foreign.
         if (ouder == nullptr || ouder->Fault ||
-            (ouder->Klasse != TKlasse::Soap && ouder->Klasse != TKlasse::Woordenlijst)) {
+            (ouder->Element.Klasse != TKlasse::Soap && ouder->Element.Klasse != TKlasse::Woordenlijst)) {
           e.Klasse = TKlasse::AlsGeschreven;
         }
         break;
@@ -263,16 +275,16 @@ class TNamespaceLezer {
     ongebonden_.Attribuut = attribuut;
   }
 
-  // An attribute: one of StUF's goes by the prefix StUF, whatever prefix
-  // it was written with; another cannot pass for one of StUF's.
-  void Attribuut(const TAttribuut& a) {
-    const std::size_t dubbelepunt = a.Naam.find(':');
-    if (dubbelepunt == std::string_view::npos) return;
-    const std::string_view prefix = a.Naam.substr(0, dubbelepunt);
+  // An attribute with a prefix, by its name in the text: one of StUF's goes
+  // by the prefix StUF, whatever prefix it was written with; another cannot
+  // pass for one of StUF's.
+  void Attribuut(std::string_view naam) {
+    const std::size_t dubbelepunt = naam.find(':');
+    const std::string_view prefix = naam.substr(0, dubbelepunt);
     const TNamespaceSoort soort = Binding(prefix, true);
-    const auto at = static_cast<std::size_t>(a.Naam.data() - text_.data());
+    const auto at = static_cast<std::size_t>(naam.data() - text_.data());
     if (soort == TNamespaceSoort::Geen && prefix != "xml") {
-      Ongebonden(a.Naam, true);
+      Ongebonden(naam, true);
       Vervang(at, 0, std::string_view(&VreemdMerk, 1), false);
     } else if (soort == TNamespaceSoort::Stuf) {
       if (prefix != kStufPrefix) Vervang(at, dubbelepunt, kStufPrefix, false);
@@ -358,6 +370,7 @@ class TNamespaceLezer {
   TNamespaceSoort standaard_ = TNamespaceSoort::Geen;
   std::vector<TOngedaan> ongedaan_;
   std::vector<TOpen> open_;
+  std::vector<std::string_view> metPrefix_;  // of the current tag: its other attributes with a prefix
   bool wortelGezien_ = false;
   bool berichtGezien_ = false;
   TNamespaceSoort berichtNamespace_ = TNamespaceSoort::Geen;

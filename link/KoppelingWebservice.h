@@ -24,6 +24,15 @@ bool BevatSpeciaalTeken(std::string_view text);
 // their capitals); every other byte stays as it is.
 std::string VervangAccenten(std::string_view text);
 
+// Where the markup that begins with "<" at position at ends, as the message
+// reader cuts it: a comment ("<!--") at the ">" of its "-->", whatever it
+// holds; any other tag at the next ">". npos when it does not end.
+inline std::size_t TagEinde(std::string_view text, std::size_t at) {
+  if (text.substr(at, 4) != "<!--") return text.find('>', at);
+  const std::size_t sluit = text.find("-->", at + 4);
+  return sluit == std::string_view::npos ? sluit : sluit + 2;
+}
+
 // The namespace of the SOAP envelope: that of SOAP 1.1 or of SOAP 1.2.
 bool IsSoapEnvelopeNamespace(std::string_view uri);
 

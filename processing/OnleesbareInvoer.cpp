@@ -42,10 +42,7 @@ std::string ZoekOnleesbareOpmaak(std::string_view tekst) {
   bool eerste = true;
   std::size_t positie = 0;
   while ((positie = tekst.find('<', positie)) != std::string_view::npos) {
-    const std::size_t commentaar = tekst.substr(positie, 4) == "<!--" ? tekst.find("-->", positie + 4) : 0;
-    const std::size_t einde = commentaar == 0 ? tekst.find('>', positie)
-                              : commentaar == std::string_view::npos ? commentaar
-                                                                     : commentaar + 2;
+    const std::size_t einde = TagEinde(tekst, positie);
     const std::string_view tag =
         tekst.substr(positie, einde == std::string_view::npos ? std::string_view::npos : einde + 1 - positie);
     if (tag.starts_with("<?")) {
@@ -90,9 +87,9 @@ std::string ZoekOngeldigeReferentie(std::string_view tekst) {
     if (tekst[at] == '<') {
       // A comment is no text: what it holds is not read.
       if (tekst.substr(at, 4) == "<!--") {
-        const std::size_t einde = tekst.find("-->", at + 4);
+        const std::size_t einde = TagEinde(tekst, at);
         if (einde == std::string_view::npos) break;
-        at = einde + 3;
+        at = einde + 1;
       } else {
         ++at;
       }
