@@ -337,7 +337,7 @@ class TNamespaceLezer {
       case TKlasse::AlsGeschreven:
         break;
       case TKlasse::Soap:
-        if (naam.substr(0, metPrefix ? e.Dubbelepunt : 0) != *soapPrefix_ || !metPrefix) {
+        if (!metPrefix || naam.substr(0, e.Dubbelepunt) != *soapPrefix_) {
           Vervang(at, metPrefix ? e.Dubbelepunt + 1 : 0, *soapPrefix_, true);
         }
         break;
