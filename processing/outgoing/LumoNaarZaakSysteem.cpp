@@ -205,7 +205,7 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
     // character's end.
     const std::string_view inhoud = antwoord.empty() ? fout : antwoord;
     FAntwoordBegin = InhoudAlsLogTekst(inhoud, FAntwoordContentType, LogBeginLengte);
-    FAntwoordGzip = inhoud.starts_with("\x1f\x8b");
+    FAntwoordGzip = IsGzip(inhoud);
   }
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
@@ -313,7 +313,7 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
     reden += " van " + FAdres + ": HTTP " + std::to_string(FHttpStatus);
     if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
     // A compressed body that was not asked for (the post accepts none).
-    if (FAntwoordGzip) reden += " (gzip-gecomprimeerd, niet gevraagd)";
+    if (FAntwoordGzip) reden += GzipNietGevraagd;
     // The case system's own reason, which a body that is printed over many
     // lines may hold beyond its start.
     if (!FFoutcode.empty() || !FFoutomschrijving.empty()) {
