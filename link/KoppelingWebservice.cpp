@@ -111,6 +111,18 @@ void VoorElkAttribuut(std::string_view attrs, F f) {
 // A namespace declaration: xmlns (the default namespace) or xmlns:P.
 bool IsDeclaratie(std::string_view naam) { return naam == "xmlns" || naam.starts_with("xmlns:"); }
 
+// The namespace that the declarations among attrs bind to prefix (empty:
+// the default namespace); of two, the last, as the binding reads them.
+std::string_view GebondenNamespace(std::string_view attrs, std::string_view prefix) {
+  std::string_view uri;
+  VoorElkAttribuut(attrs, [&](const TAttribuut& a) {
+    if (prefix.empty() ? a.Naam == "xmlns" : a.Naam.starts_with("xmlns:") && a.Naam.substr(6) == prefix) {
+      uri = a.Waarde;
+    }
+  });
+  return uri;
+}
+
 // What an element is to the readers.
 enum class TKlasse : std::uint8_t {
   AlsGeschreven,  // in no namespace, read as it is
@@ -140,6 +152,7 @@ class TNamespaceLezer {
     if (uit_) resultaat.Tekst = std::move(*uit_);
     resultaat.Ongebonden = std::move(ongebonden_);
     resultaat.BerichtNamespace = berichtNamespace_;
+    resultaat.Soap12 = soap12_;
     return resultaat;
   }
 
@@ -209,6 +222,13 @@ class TNamespaceLezer {
     wortelGezien_ = true;
     const TOpen* ouder = open_.empty() ? nullptr : &open_.back();
     const TElement element = Bepaal(naam, ouder, wortel, true);
+    // Nothing encloses the root: the declaration that binds its prefix is
+    // one of its own.
+    if (wortel && element.Klasse == TKlasse::Soap) {
+      const bool metPrefix = element.Dubbelepunt != std::string_view::npos;
+      soap12_ = GebondenNamespace(attrs, metPrefix ? naam.substr(0, element.Dubbelepunt) : std::string_view()) ==
+                StufNamespace::Soap12Envelope;
+    }
     if (ouder != nullptr && ouder->Body && !berichtGezien_) {
       berichtGezien_ = true;
       berichtNamespace_ = element.Klasse == TKlasse::Vreemd ? TNamespaceSoort::Ander : element.Soort;
@@ -375,6 +395,7 @@ class TNamespaceLezer {
   bool berichtGezien_ = false;
   TNamespaceSoort berichtNamespace_ = TNamespaceSoort::Geen;
   std::optional<std::string_view> soapPrefix_;  // where the root is the envelope: the prefix of its elements
+  bool soap12_ = false;                          // the root is a SOAP 1.2 envelope
   std::optional<std::string> uit_;
   std::size_t gekopieerd_ = 0;
   TOngebondenPrefix ongebonden_;

@@ -89,6 +89,8 @@ struct TZonderPrefixen {
   // The namespace of the first element in the SOAP Body of the envelope;
   // Geen when there is none.
   TNamespaceSoort BerichtNamespace = TNamespaceSoort::Geen;
+  // The root is an envelope bound to the SOAP 1.2 envelope namespace.
+  bool Soap12 = false;
 };
 TZonderPrefixen LeesNamespaces(std::string_view text);
 

@@ -257,14 +257,16 @@ std::string TObjWebserviceVOSK::Verstuur(const std::string& body, bool useProxy,
     const CURLcode code = curl_easy_perform(post.Curl);
     if (code != CURLE_OK) {
       if (post.TeGroot) {
-        // Not taken, so no reply: the reason names its status and start, the
-        // start read in the reply's encoding as text of the log.
+        // Not taken, so no reply: the reason names its status, a compression
+        // that was not asked for, and its start, read in the reply's encoding
+        // as text of the log.
         long status = 0;
         curl_easy_getinfo(post.Curl, CURLINFO_RESPONSE_CODE, &status);
         const char* contentType = nullptr;
         curl_easy_getinfo(post.Curl, CURLINFO_CONTENT_TYPE, &contentType);
         laatsteFout_ = "Het antwoord is groter dan " + std::to_string(limieten.MaxAntwoordBytes) + " bytes (HTTP " +
                        std::to_string(status) +
+                       (IsGzip(post.Antwoord) ? std::string(GzipNietGevraagd) : std::string()) +
                        (post.Antwoord.empty()
                             ? std::string()
                             : ", begin van de inhoud: " +

@@ -51,6 +51,10 @@ inline constexpr std::size_t LogBeginLengte = 200;
 // log line: line ends and tabs as blanks, other control bytes (of a
 // compressed or binary body) as "?".
 std::string LogbaarBegin(std::string_view tekst);
+// A reply's body that is gzip-compressed (its first bytes 1f 8b), and what a
+// reason says of it: a post accepts no compressed reply.
+inline bool IsGzip(std::string_view inhoud) { return inhoud.starts_with("\x1f\x8b"); }
+inline constexpr std::string_view GzipNietGevraagd = " (gzip-gecomprimeerd, niet gevraagd)";
 
 // The files of the client certificate, in the certificate folder.
 inline constexpr std::string_view CertificaatMapNaam = "SelfSignedCertificaat";

@@ -94,6 +94,7 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   FBericht = requestText;
   FGemerkt.reset();
   FTekenset = {};
+  FSoap12 = false;
   // A compressed body is no text: not one byte of it says what it holds.
   FLeesFout = ZoekInhoudCodering(contentEncoding);
   if (!FLeesFout.empty()) {
@@ -126,6 +127,7 @@ TBerichtSoort TObjAanvraagBericht::BepaalBerichtsoort(std::string_view requestTe
   FParser = std::make_unique<TVoskParser>();
   TZonderPrefixen zonderPrefixen = LeesNamespaces(tekst);
   FBerichtNamespace = zonderPrefixen.BerichtNamespace;
+  FSoap12 = zonderPrefixen.Soap12;
   std::string_view gelezen = tekst;  // the text the reader reads
   if (zonderPrefixen.Gewijzigd) {
     FParser->SetXML(std::move(zonderPrefixen.Tekst));
@@ -320,7 +322,8 @@ std::string TObjAanvraagBericht::MaakAntwoord(TVerwerkingsResultaat resultaat, T
   antwoord.Parser().Encoding = FCharset;
   TXMLItem* envelope = antwoord.NewRoot("soapenv:Envelope");
   antwoord.Parser().SetCrLfInAsString(false);
-  envelope->Params().Add("xmlns:soapenv=" + std::string(StufNamespace::Soap11Envelope));
+  envelope->Params().Add("xmlns:soapenv=" +
+                         std::string(FSoap12 ? StufNamespace::Soap12Envelope : StufNamespace::Soap11Envelope));
   if (FLvoModus) {
     envelope->Params().Add("xmlns:ns=" + std::string(StufNamespace::Lvo0305));
     envelope->Params().Add("xmlns:stuf=" + std::string(StufNamespace::Stuf0300));

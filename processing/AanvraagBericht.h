@@ -91,7 +91,8 @@ class TObjAanvraagBericht {
   TVerwerkingsResultaat VerwerkZaakSysteemBericht(TBerichtSoort soort);
   TVerwerkingsResultaat VerwerkLumoBericht(TBerichtSoort soort);
   // The answer text; saved as a message file when the request's
-  // BewaarBerichten is on.
+  // BewaarBerichten is on. Its envelope is SOAP 1.1, or SOAP 1.2 where the
+  // request came in a SOAP 1.2 envelope, so that its sender reads it.
   std::string MaakAntwoord(TVerwerkingsResultaat resultaat, TBerichtSoort soort);
   // "Bv02" for result 2, else "Fo02" ("Bv03"/"Fo03" in StUF-LVO mode); with
   // the suffix the StUF-ZKN codes end in "Bericht".
@@ -126,6 +127,7 @@ class TObjAanvraagBericht {
   std::string FLeesFout;
   std::string FOnbekendReden;
   TNamespaceSoort FBerichtNamespace = TNamespaceSoort::Geen;  // of the element in the SOAP Body
+  bool FSoap12 = false;  // the request came in a SOAP 1.2 envelope
 
  private:
   // The kind by the tree the parser read; sets the element being handled.

@@ -205,7 +205,7 @@ std::string TObjLumoNaarZaakSysteem::Verstuur(const std::string& tekst, const st
     // character's end.
     const std::string_view inhoud = antwoord.empty() ? fout : antwoord;
     FAntwoordBegin = InhoudAlsLogTekst(inhoud, FAntwoordContentType, LogBeginLengte);
-    FAntwoordGzip = inhoud.starts_with("\x1f\x8b");
+    FAntwoordGzip = IsGzip(inhoud);
   }
   if (context_.BewaarBerichten) {
     const std::string map = FDataModule->GeefMapSaveBericht();
@@ -313,7 +313,7 @@ void TObjLumoNaarZaakSysteem::MeldMislukteVerzending(TVerwerkingsResultaat resul
     reden += " van " + FAdres + ": HTTP " + std::to_string(FHttpStatus);
     if (FHttpStatus >= 300 && FHttpStatus <= 399) reden += " (doorverwijzing, niet gevolgd)";
     // A compressed body that was not asked for (the post accepts none).
-    if (FAntwoordGzip) reden += " (gzip-gecomprimeerd, niet gevraagd)";
+    if (FAntwoordGzip) reden += GzipNietGevraagd;
     // The case system's own reason, which a body that is printed over many
     // lines may hold beyond its start.
     if (!FFoutcode.empty() || !FFoutomschrijving.empty()) {
@@ -587,11 +587,15 @@ TVerwerkingsResultaat TObjLumoNaarZaakSysteem::AanbiedenDocument() {
 TVerwerkingsResultaat TObjLumoNaarZaakSysteem::VoorbereidenDocument() {
   FDocumentGecodeerd = false;
   if (!FMethode1) return DocumentZaakBekend(FDmsZaakcode, "dmszaakcode") ? vrGeaccepteerd : vrFout;
-  // A case known only by its short code: its long code first. A fault stops
-  // the action here; any other outcome that leaves no long code stops it
+  // A case known only by its short code: its long code first. Any outcome
+  // but accepted stops the action here with the zakLv01's own result and
+  // reason, as at every other step (where nothing came back, vrGeenAntwoord);
+  // a question that could not be made leaves no long code and stops it
   // below, before a document identification is asked for.
-  // The zakLv01's own reason stands when it brought no long code.
-  if (FIntZaakcode.empty() && !FDmsZaakcode.empty() && VraagLangeZaakcode() != vrGeaccepteerd) return vrFout;
+  if (FIntZaakcode.empty() && !FDmsZaakcode.empty()) {
+    const TVerwerkingsResultaat langeCode = VraagLangeZaakcode();
+    if (langeCode != vrGeaccepteerd) return langeCode;
+  }
   if (!DocumentZaakBekend(FIntZaakcode, "intzaakcode")) return vrFout;
   FGegenereerdeIdentificatie = GeefStringUitSql(
       *FWerkDataset, "select dvintdoccode from TbCorrespondentie where dnkey = " + Decimaal(FDocumentKey), "");

@@ -93,6 +93,7 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
     std::string Melding = "ZK-2024-0815";  // the case code the reply carries
     std::string Logdeel = {};              // part of a line of the log
     std::string Voorwerk = {};             // put before the reply's envelope
+    std::string Vooraan = {};              // put before the whole reply
   };
   // The database refuses one code with a reason over several lines, as a
   // trigger's does (its DETAIL, HINT and CONTEXT each on a line of their own).
@@ -117,12 +118,17 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
        "begin van de inhoud: <?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- storing " + std::string(60, '\x80') +
            " --><soapenv:Envelope",
        "<!-- storing " + Herhaald("\xE2\x82\xAC", 60) + " -->"},
+      // A compressed reply that was not asked for is named as such.
+      {2049, "Fo02", "-", "ZK-2024-0815",
+       "Het antwoord is groter dan 2048 bytes (HTTP 200 (gzip-gecomprimeerd, niet gevraagd), begin van de inhoud: ", "",
+       std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10)},
   };
   for (const TGeval& g : gevallen) {
     SCOPED_TRACE(std::to_string(g.Bytes) + " " + g.Melding);
     std::string reply = kBv02;
     reply.replace(reply.find("ZK-2024-0815"), 12, g.Melding);
     reply.insert(reply.find("?>") + 2, g.Voorwerk);
+    reply.insert(0, g.Vooraan);
     const std::size_t body = reply.find("<soapenv:Body>") + std::string("<soapenv:Body>").size();
     reply.insert(body, std::string(g.Bytes - reply.size(), ' '));
     TLoopbackPeer peer(ScriptAntwoord(200, reply));
@@ -135,7 +141,7 @@ TEST_F(ActieAServer, TheServerTakesRepliesUpToTheCapOfItsEnvironment) {
         << answer.Body;
     EXPECT_EQ(peer.Ontvangen().size(), 1u);
     EXPECT_EQ(Zaakcode(), g.Zaakcode);
-    if (g.Bytes > 2048) {
+    if (g.Bytes > 2048 && g.Vooraan.empty()) {
       EXPECT_NE(answer.Body.find("<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van "
                                  "het zaaksysteem op Lk02 van " + peer.Url("http", "/zaaksysteem") +
                                  ": Het antwoord is groter dan 2048 bytes (HTTP 200, begin van de inhoud: &lt;?xml version="),

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "DemoInstellingen.h"
 #include "ServerProcess.h"
 #include "TavaIni.h"
 #include "TestDatabase.h"
@@ -78,11 +79,24 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
   // A zakLk02 in UTF-16 (little-endian, with its byte-order mark).
   std::string utf16 = "\xFF\xFE";
   for (const char c : ZakLk02("REF-2")) utf16 += std::string{c, '\0'};
+  // The sample notification in a SOAP 1.2 envelope; its case is known, so it
+  // is accepted.
+  std::string soap12 = LeesBronBestand("samples/zakLk02-omgevingsvergunning.xml");
+  soap12.replace(soap12.find("http://schemas.xmlsoap.org/soap/envelope/"),
+                 std::string("http://schemas.xmlsoap.org/soap/envelope/").size(),
+                 "http://www.w3.org/2003/05/soap-envelope");
+  Database().Sql("insert into tbomgvergunning (dvzaakcode, dvintzaakcode) values "
+                 "('W2024-012', '0599CASESYSZ2024000000000000000000000042')");
+  const std::string utf8Fault = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n" +
+                                kZknFault.substr(kZknFault.find("<soapenv:Envelope"));
   struct Case {
     const char* what;
     std::string body;
     std::string answer;  // with time stamps and new reference numbers fixed
     std::string crossRef = {};  // read by a reader that follows the header's charset, in UTF-8
+    std::string contentType = "text/xml; charset=utf-8";
+    std::string charset = {};  // of "Koppeling ZAAK" for this request; ISO-8859-1 when empty
+    std::string answerType = "text/xml; charset=ISO-8859-1";
   } cases[] = {
       {"a UTF-8 notification whose reference number holds \xC3\xA9", ZakLk02("REF-\xC3\xA9"),
        kZknFault + "<stuf:referentienummer>R</stuf:referentienummer><stuf:tijdstipBericht>T</stuf:tijdstipBericht>"
@@ -116,13 +130,33 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
        kZknFault + "<stuf:referentienummer/><stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer/>"
                    "<stuf:faultcode/><stuf:faultstring/></stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body>"
                    "</soapenv:Envelope>"},
+      {"an ISO-8859-1 notification whose reference number holds \xC3\xA9, answered under the Charset UTF-8",
+       ZakLk02("REF-\xE9"),
+       utf8Fault + "<stuf:referentienummer>R</stuf:referentienummer><stuf:tijdstipBericht>T</stuf:tijdstipBericht>"
+                   "<stuf:crossRefnummer>REF-\xC3\xA9</stuf:crossRefnummer><stuf:faultcode/><stuf:faultstring/>"
+                   "</stuf:stuurgegevens></stuf:Fo02Bericht></soapenv:Body></soapenv:Envelope>",
+       "REF-\xC3\xA9", "text/xml; charset=ISO-8859-1", "UTF-8", "text/xml; charset=UTF-8"},
+      {"the sample notification in a SOAP 1.2 envelope", soap12,
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+       "<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" "
+       "xmlns:stuf=\"http://www.egem.nl/StUF/StUF0301\"><soapenv:Body><stuf:Bv02Bericht><stuf:stuurgegevens>"
+       "<stuf:berichtcode>Bv02</stuf:berichtcode><stuf:referentienummer>R</stuf:referentienummer>"
+       "<stuf:tijdstipBericht>T</stuf:tijdstipBericht><stuf:crossRefnummer>CASESYS-2024-000101</stuf:crossRefnummer>"
+       "</stuf:stuurgegevens></stuf:Bv02Bericht></soapenv:Body></soapenv:Envelope>",
+       "", "application/soap+xml; charset=utf-8", "", "application/soap+xml; charset=ISO-8859-1"},
+  };
+  const auto zetCharset = [](const std::string& charset) {
+    Database().Sql("update tbinitialisatie set dvstring = '" + charset +
+                   "' where dvsectie = 'Koppeling ZAAK' and dvitem = 'Charset'");
   };
   for (const Case& c : cases) {
-    const HttpAnswer answer = Post(c.body);
+    if (!c.charset.empty()) zetCharset(c.charset);
+    const HttpAnswer answer = Post(c.body, c.contentType);
+    if (!c.charset.empty()) zetCharset("ISO-8859-1");
     EXPECT_EQ(answer.Status, 200) << c.what;
     // The request's media type, and the charset in which the answer is
     // written, as its declaration names it.
-    EXPECT_EQ(answer.ContentType, "text/xml; charset=ISO-8859-1") << c.what;
+    EXPECT_EQ(answer.ContentType, c.answerType) << c.what;
     EXPECT_EQ(Fixed(answer.Body), c.answer) << c.what;
     if (!c.crossRef.empty() && XmllintBeschikbaar()) {
       const std::string charset = answer.ContentType.substr(answer.ContentType.find("charset=") + 8);
@@ -138,7 +172,7 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
   EXPECT_TRUE(std::regex_match(version.Rows[0][1].Text, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
 
   // The messages were saved as files: the unknown requests (not the blank
-  // one, which fails the input check), the notification and its answer.
+  // one, which fails the input check), the notifications and their answers.
   const std::vector<std::string> files = FilesIn(server_.Dir() + "berichten");
   const auto named = [&](const std::string& direction) {
     return std::count_if(files.begin(), files.end(), [&](const std::string& f) {
@@ -146,8 +180,8 @@ TEST_F(ServiceRoadTest, AnswersRecordTheVersionAndSaveTheMessages) {
     });
   };
   EXPECT_EQ(named("Bericht_Van_Onbekend_Naar_Tava"), 3) << ::testing::PrintToString(files);
-  EXPECT_EQ(named("Bericht_Van_Zaak_Naar_Tava"), 3) << ::testing::PrintToString(files);
-  EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 3) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Zaak_Naar_Tava"), 5) << ::testing::PrintToString(files);
+  EXPECT_EQ(named("Bericht_Van_Tava_Naar_Zaak"), 5) << ::testing::PrintToString(files);
 
   // At level 7 the log holds each request and each answer whole, as text
   // of the log: no NUL of a body in UTF-16, and every line (those of the

@@ -431,6 +431,8 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        "a?b\nc"},
       {"a description with 01 and 0B under UTF-8", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "UTF-8", "'a' || chr(1) || 'b' || chr(11) || 'c'", "a?b\nc"},
+      {"a description with a tab", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {}, {lk02}, "Bv02", "",
+       {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'a' || chr(9) || 'b'", "a\tb"},
       {"a description in lower-case CDATA markers", false, "3.1.6", false, ScriptAntwoord(200, Bv02("ZK-0001")), {},
        {lk02}, "Bv02", "", {"ZK-0001", "-"}, "", "", "ISO-8859-1", "'<![cdata[kleine letters ' || chr(8364) || ']]>'",
        "<![cdata[kleine letters \xE2\x82\xAC]]>"},

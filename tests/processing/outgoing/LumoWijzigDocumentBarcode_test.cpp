@@ -98,15 +98,24 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
     bool Methode1 = false;
     bool Lvo = false;
     std::string Versie = "3.1.6";
-    std::string Hoofd, Vrij, Vraag;  // the peers' replies, or geenAdres: that endpoint is not set
+    // The peers' replies, or geenAdres: that endpoint is not set, or
+    // nietsLuistert: nothing listens at it.
+    std::string Hoofd, Vrij, Vraag;
     std::vector<std::string> Posts;  // message element, path and SOAPAction, in order
     std::string Antwoordcode;
     int Correspondentie = 0;  // the row whose codes are checked afterwards
     std::string Codes;
+    std::vector<std::string> Antwoorddelen = {};  // parts of the answer
   };
   const std::string zaakW = Document("W", "W", "1401", "<status>StatusAfgesloten</status>");
   const std::string extra = "<status>Definitief</status><inhoud>SGVsbG8=</inhoud>";
   const std::string geenAdres = "(geen adres)";
+  const std::string nietsLuistert = "(niets luistert)";
+  // Port 1 of the loopback address: only root may listen there.
+  const std::string nergens = "http://127.0.0.1:1/vraag";
+  const std::string geenConnectie = "<stuf:bericht>Connectie met het zaaksysteem is mislukt</stuf:bericht>";
+  const std::string geenAntwoordLv01 =
+      "<stuf:faultstring>Connectie met het zaaksysteem is mislukt: Geen antwoord van het zaaksysteem op Lv01 van ";
   const std::string dms = extra + "<dmszaakcode>DMS-W-1401</dmszaakcode>";
   const std::string klachtW = Document("W", "K", "601", "<status>StatusAfgesloten</status>");
   const std::vector<TGeval> gevallen = {
@@ -199,6 +208,13 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
       {"D, Methode 1, short case code only, no question endpoint: no document without its case",
        Document("D", "W", "801", dms), true, false, "3.1.6", Bv02(""), DocumentDu02("GEN-D-5"), geenAdres, {}, "Fo02",
        801, "- - - -"},
+      // Where nothing came back, the answer says so, as at every other step.
+      {"D, Methode 1, short case code only, an empty zakLv01 reply", Document("D", "W", "801", dms), true, false,
+       "3.1.6", Bv02(""), DocumentDu02("GEN-D-12"), "", {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -",
+       {geenConnectie, geenAntwoordLv01 + "http://127.0.0.1:", "/vraag: HTTP 200, zonder inhoud</stuf:faultstring>"}},
+      {"D, Methode 1, short case code only, nothing listening for the zakLv01", Document("D", "W", "801", dms), true,
+       false, "3.1.6", Bv02(""), DocumentDu02("GEN-D-13"), nietsLuistert, {}, "Fo02", 801, "- - - -",
+       {geenConnectie, geenAntwoordLv01 + nergens + ": "}},
       {"D, Methode 1, short case code only, an answer that is no La01: no document without its case",
        Document("D", "W", "801", dms), true, false, "3.1.6", Bv02(""), DocumentDu02("GEN-D-6"),
        Antwoord("zakLa02", "La02"), {"zakLv01 /vraag \"urn:zakLv01\""}, "Fo02", 801, "- - - -"},
@@ -240,6 +256,9 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
     Koppeling(hoofd, vrij, vraag);
     if (g.Vrij == geenAdres) Instelling("KoppelingDOCNAARDMS", "Ontvangstadres_VrijeBerichten", "dvstring", "null");
     if (g.Vraag == geenAdres) Instelling("KoppelingDOCNAARDMS", "Ontvangstadres_BeantwoordVraag", "dvstring", "null");
+    if (g.Vraag == nietsLuistert) {
+      Instelling("KoppelingDOCNAARDMS", "Ontvangstadres_BeantwoordVraag", "dvstring", "'" + nergens + "'");
+    }
     Modus(g.Methode1, g.Lvo);
     Database().Sql("update tbadm_database_info set databaseversie = '" + g.Versie + "'");
     HerstelRijen();
@@ -254,6 +273,9 @@ TEST_F(ActieWDB, PostsResultsAndRowsByActionMethodeAndLvoMode) {
     }
     EXPECT_EQ(posts, g.Posts);
     EXPECT_EQ(Code(antwoord), g.Antwoordcode) << antwoord;
+    for (const std::string& deel : g.Antwoorddelen) {
+      EXPECT_NE(antwoord.find(deel), std::string::npos) << deel << "\n" << antwoord;
+    }
     if (g.Correspondentie != 0) {
       EXPECT_EQ(Correspondentie(g.Correspondentie), g.Codes);
     }
