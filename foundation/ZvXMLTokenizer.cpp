@@ -191,8 +191,8 @@ void TXMLTokenizer::ReadBuffer(std::size_t keepFrom) {
 }
 
 bool TXMLTokenizer::SkipBlanks(bool keepGap) {
-  // After a text, the blanks passed are kept where they run over a window
-  // end: they stand between the text's two parts.
+  // After a text, and after a comment that follows one, the blanks passed
+  // are kept: they stand between the text and a text that goes on it.
   std::size_t from = position_;
   while (true) {
     if (dataEnded_) return false;
@@ -206,16 +206,12 @@ bool TXMLTokenizer::SkipBlanks(bool keepGap) {
     }
     lineNumber_ += lines;
     position_ = p;
-    if (p < end) {
-      if (keepGap && crossedWindow_) gap_.append(b + from, p - from);
-      return true;
-    }
+    if (keepGap) gap_.append(b + from, p - from);
+    if (p < end) return true;
     if (position_ >= zeroAt_) {
       dataEnded_ = true;
       return false;
     }
-    if (keepGap) gap_.append(b + from, p - from);
-    crossedWindow_ = true;
     ReadBuffer(position_);
     from = position_;
     if (position_ >= windowEnd_) {
@@ -226,9 +222,19 @@ bool TXMLTokenizer::SkipBlanks(bool keepGap) {
 }
 
 TXMLTokenKind TXMLTokenizer::NextToken() {
-  const bool afterText = tokenKind_ == TXMLTokenKind::Text;
-  gap_.clear();
-  crossedWindow_ = false;
+  // A text goes on the text before it when nothing but blanks and comments
+  // stand between them; a text that runs to the window end is followed by
+  // the rest of it in the next window.
+  const bool afterText =
+      tokenKind_ == TXMLTokenKind::Text || (tokenKind_ == TXMLTokenKind::Comment && afterText_);
+  if (afterText && tokenKind_ == TXMLTokenKind::Comment) {
+    // The line ends before the comment are read on their own: a CR before
+    // it is a line feed whatever follows the comment.
+    if (gap_.find('\r') != std::string::npos) gap_ = NormalizeTokenText(gap_);
+  } else {
+    gap_.clear();
+  }
+  afterText_ = afterText;
   continuesText_ = false;
   if (!SkipBlanks(afterText)) {
     tokenStart_ = tokenEnd_ = position_;
@@ -288,9 +294,9 @@ TXMLTokenKind TXMLTokenizer::NextToken() {
   std::size_t end = position_;
   end = ScanTo(buffer_.get(), end, windowEnd_, kToTagStart, tokenClean_, blank, slash, quote);
   quotesPaired_ = true;
-  // A text that ran to the end of the window goes on here, after the blanks
-  // around the window end.
-  continuesText_ = afterText && crossedWindow_;
+  // A text that ran to the end of the window, or that a comment stands
+  // after, goes on here, after the blanks between.
+  continuesText_ = afterText;
   while (end > tokenStart_ && static_cast<unsigned char>(buffer_[end - 1]) <= 32) --end;
   tokenEnd_ = end;
   position_ = end;

@@ -61,8 +61,12 @@ class TXMLTokenizer {
   // opened by a double or single quote is closed by the next of that kind
   // before the tag's ">".
   bool TokenQuotesPaired() const { return quotesPaired_; }
-  // The current text goes on the text before it, which ran to the end of the
-  // reader's window; the blanks between the two as they stand in the text.
+  // The current text goes on the text before it: only blanks and comments
+  // stand between the two (a comment is no text and splits none), or the
+  // text before ran to the end of the reader's window. The blanks between
+  // them as they stand in the text, their line ends already read as a line
+  // feed before each comment, so that a CR and a line feed on either side
+  // of one are two line ends.
   bool TokenContinuesText() const { return continuesText_; }
   std::string_view TokenGap() const { return gap_; }
   std::string_view RawToken() const;
@@ -103,7 +107,7 @@ class TXMLTokenizer {
   std::size_t firstBlank_ = std::string_view::npos;
   std::size_t firstSlash_ = std::string_view::npos;
   bool quotesPaired_ = true;
-  bool crossedWindow_ = false;  // the blanks before the current token ran over a window end
+  bool afterText_ = false;  // only comments since the last text
   bool continuesText_ = false;
   std::string gap_;
   int lineNumber_ = 1;

@@ -9,10 +9,12 @@
 
 namespace xml_detail {
 
-// Several texts of one element are each unescaped once and joined by CR LF;
-// a text that follows a text blank so far (after unescaping) takes its
-// place. A text that the reader's window cut in two is one text: its second
-// part goes on the first after the blanks between them.
+// Several texts of one element are each unescaped once and joined by CR LF
+// where a child element stands between them; a text that follows a text
+// blank so far (after unescaping) takes its place. A comment is no text and
+// splits none, and a text that the reader's window cut in two is one text:
+// the part after the comment or the window end, unescaped on its own, goes
+// on the part before after the blanks between them.
 class TElementText {
  public:
   void Add(std::string_view s) {
@@ -25,8 +27,8 @@ class TElementText {
     Append(s);
   }
 
-  // The second part of a text cut at the window end, after its blanks (as
-  // normalised in one text).
+  // The part of a text after a comment or the window end, after the blanks
+  // between (as normalised in one text).
   void Continue(std::string_view blanks, std::string_view s) {
     if (!touched_) {
       Add(s);

@@ -98,6 +98,7 @@ void TXMLItem::ParseTokens(TXMLTokenizer& tokenizer) {
         break;
       }
       case TXMLTokenKind::Comment:
+        // No text: a text after it goes on the text before it.
         break;
       case TXMLTokenKind::Text:
         s = tokenizer.TokenView(scratch);

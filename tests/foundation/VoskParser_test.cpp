@@ -104,7 +104,8 @@ TEST(VoskParser, SixtyFourMebibytesOfSmallComments) {
   TVoskParser p;
   p.SetXML(text);
   ASSERT_EQ(p.Status(), 3);
-  EXPECT_EQ(p.Parser().Root().Text().size(), count + (count - 1) * 2);
+  // One text: the comments split none, the line feeds between them stay.
+  EXPECT_EQ(p.Parser().Root().Text().size(), count + (count - 1));
 
   // A long chain of escapes among many joins: each text is unescaped once.
   const int joins = 100'000;
@@ -117,10 +118,10 @@ TEST(VoskParser, SixtyFourMebibytesOfSmallComments) {
   q.SetXML(chain);
   ASSERT_EQ(q.Status(), 3);
   const std::string& t = q.Parser().Root().Text();
-  ASSERT_EQ(t.size(), 1u + static_cast<std::size_t>(joins - 1) * 4 + 3 + static_cast<std::size_t>(joins) * 3);
+  ASSERT_EQ(t.size(), 1u + static_cast<std::size_t>(joins - 1) * 4 + 3 + static_cast<std::size_t>(joins));
   EXPECT_EQ(t.substr(0, 9), "&amp;amp;");
-  EXPECT_EQ(t.substr(t.size() - 6, 6), "\r\ny\r\ny");
-  EXPECT_EQ(t.substr(1 + static_cast<std::size_t>(joins - 1) * 4, 8), "lt;\r\ny\r\n");
+  EXPECT_EQ(t.substr(t.size() - 6, 6), "yyyyyy");
+  EXPECT_EQ(t.substr(1 + static_cast<std::size_t>(joins - 1) * 4, 8), "lt;yyyyy");
 }
 
 TEST(VoskParser, AddValueTextsByType) {

@@ -55,7 +55,13 @@ TEST(XMLReading, ForgivingRulesTable) {
       {"<a>x\ty\nz\rw</a>", "a{x\ty\nz\nw}"},
       {"<a>  x  </a>", "a{x}"},
       {"<a>t1<b/>t2</a>", "a{t1\r\nt2}(b)"},
-      {"<a>x<!---->y</a>", "a{x\r\ny}"},
+      // A comment is no text and splits none: the texts on either side are
+      // one, their blanks folded as in one text; a child element still splits.
+      {"<a>x<!---->y</a>", "a{xy}"},
+      {"<a>Verbouwen woning <!-- x -->en plaatsen dakkapel</a>", "a{Verbouwen woning en plaatsen dakkapel}"},
+      {"<a> <!--s--> x  <!--1--><!--2-->  y <!--e--> </a>", "a{x y}"},
+      {"<a>x<!--1-->y<!--2--><b/>z</a>", "a{xy\r\nz}(b)"},
+      {"<a>x\r<!---->\ny</a>", "a{x\n\ny}"},  // line ends read on either side
       {"<a><!-- x > y <b/> -->z</a>", "a{z}"},   // a comment ends at its "-->"
       {"<a><b></c>x</a>", "a{x}(b)"},            // end tags are not compared
       {"<a>", "a"},
@@ -103,17 +109,20 @@ TEST(XMLReading, DeclarationsOnlySetTheStyleSheet) {
 }
 
 TEST(XMLReading, JoinedTextsAreEachUnescapedOnce) {
-  EXPECT_EQ(Read("<a>A &amp;lt; B<!-- c -->C</a>"), "a{A &lt; B\r\nC}");
+  EXPECT_EQ(Read("<a>A &amp;lt; B<c/>C</a>"), "a{A &lt; B\r\nC}(c)");
   EXPECT_EQ(Read("<a>&amp;amp;lt;<b/>x<c/>&amp;#60;</a>"), "a{&amp;lt;\r\nx\r\n&#60;}(b,c)");
-  EXPECT_EQ(Read("<a>&lt;br/&gt;<!---->x</a>"), "a{<br/>\r\nx}");
+  EXPECT_EQ(Read("<a>&lt;br/&gt;<c/>x</a>"), "a{<br/>\r\nx}(c)");
   // A text that unescapes to blanks only is replaced by the next one.
-  EXPECT_EQ(Read("<a>&#32;<!---->x<!---->y</a>"), "a{x\r\ny}");
+  EXPECT_EQ(Read("<a>&#32;<c/>x<c/>y</a>"), "a{x\r\ny}(c,c)");
   EXPECT_EQ(Read("<a><br/><!---->x</a>"), "a{x}(br)");
+  // Texts joined over a comment: each part unescaped once.
+  EXPECT_EQ(Read("<a>&amp;lt;<!--x-->b &lt;br/&gt;<!---->&#32;<!---->&amp;amp;</a>"), "a{&lt;b <br/> &amp;}");
 }
 
 TEST(XMLReading, JoinsMatchTheRuleOnRandomTexts) {
-  // Each text unescaped once; joined by CR LF unless what came before is
-  // blank.
+  // Each text unescaped once; joined by CR LF where a child element stands
+  // between them, unless what came before is blank; joined as they are over
+  // a comment.
   const char* pieces[] = {"&", "amp;", "lt;", "gt;", "quot;", "<br/>", "br/", "&gt;", "x", "&lt;", " ",
                           "&#", "#", "3", "8", "6;", ";", "&#38;", "&#x26;", "&#59;", "apos;", "&#60;", "&#32;"};
   std::mt19937 rng(12345);
@@ -140,8 +149,11 @@ TEST(XMLReading, JoinsMatchTheRuleOnRandomTexts) {
       }
       source = NormalizeTokenText(Trim(source));
       if (source.empty()) continue;
-      xml += source + "<!---->";
-      if (IsBlankText(expected)) {
+      const bool overComment = xml.ends_with("<!---->");
+      xml += source + (rng() % 2 == 0 ? "<!---->" : "<b/>");
+      if (overComment) {
+        expected += DecodeXMLText(source);
+      } else if (IsBlankText(expected)) {
         expected = DecodeXMLText(source);
       } else {
         expected += "\r\n" + DecodeXMLText(source);
@@ -165,6 +177,9 @@ TEST(XMLReading, WindowRulesWithASmallBuffer) {
        "R00 &lt;x&gt;\nR01 &lt;x&gt;\nR02 &lt;x&gt;\nR03 &lt;x&gt;"},
       // The blanks around the window end fold as in one text.
       {std::string(40, 'x') + "  \n\r  " + std::string(40, 'y'), std::string(40, 'x') + " \n\n " + std::string(40, 'y')},
+      // A comment just before the window end, and just after it.
+      {std::string(40, 'x') + " <!-- x -->\n" + std::string(40, 'y'), std::string(40, 'x') + " \n" + std::string(40, 'y')},
+      {std::string(40, 'x') + " \n<!-- x --> " + std::string(40, 'y'), std::string(40, 'x') + " \n " + std::string(40, 'y')},
   };
   for (const auto& t : texts) {
     const std::string xml = "<a>" + t.text + "</a>";

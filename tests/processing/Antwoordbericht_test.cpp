@@ -91,6 +91,13 @@ TEST(Antwoordbericht, LeesAntwoordJudgesTheReply) {
       {"escaped text is read unescaped",
        Envelop(Bericht("Bv02Bericht", "Bv02", "<StUF:melding>A &amp; B &lt;1&gt;</StUF:melding>")),
        vrGeaccepteerd, "A & B <1>", ""},
+      // The message escaped as the Body's text, its lines broken by <br/>
+      // elements in no namespace.
+      {"Bv02 escaped in the Body, its lines broken by <br/>",
+       Envelop("&lt;StUF:Bv02Bericht&gt;<br/>  &lt;StUF:stuurgegevens&gt;<br/>    "
+               "&lt;StUF:berichtcode&gt;Bv02&lt;/StUF:berichtcode&gt;<br/>  &lt;/StUF:stuurgegevens&gt;<br/>  "
+               "&lt;StUF:melding&gt;ZAAK-2024-0002&lt;/StUF:melding&gt;<br/>&lt;/StUF:Bv02Bericht&gt;"),
+       vrGeaccepteerd, "ZAAK-2024-0002", ""},
       {"another envelope prefix, Body in another case",
        "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\" "
        "xmlns:st=\"http://www.egem.nl/StUF/StUF0301\"><S:BODY><st:Bv02Bericht><st:stuurgegevens>"

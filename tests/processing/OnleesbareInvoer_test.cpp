@@ -387,6 +387,8 @@ TEST_F(OnleesbareInvoerTest, AHostileNotificationIsAFaultThatChangesNothing) {
        vergunning("77", "<ZKN:startdatum>", "<!-- <einddatum /> --><ZKN:startdatum>"), "", omschrijving + "|Berg|"},
       {"CommentaarMetEenElement",
        vergunning("13", "<BG:inp.bsn>", "<!-- note: <BG:x>1</BG:x> > --><BG:inp.bsn>"), "", omschrijving + "|Berg|"},
+      // A comment is no text: the texts around it are one.
+      {"CommentaarInEenTekst", vergunning("12", "woning en", "woning <!-- x -->en"), "", omschrijving + "|Berg|"},
       // Line ends that are lone CRs read as line feeds.
       {"AlleenCrAlsRegeleinde",
        ReplaceAll(vergunning("78", omschrijving, "Verbouwen woning\ren aanbouw garage"), "\n", "\r"), "",

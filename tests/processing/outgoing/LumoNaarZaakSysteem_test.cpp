@@ -350,6 +350,8 @@ TEST_F(ActieA, PostsResultsAndRowsByMethodeVersionAndReply) {
        "Fo02", "", {"-", "-"}, "", "is langer dan 40 tekens (41)"},
       {"melding of 40 characters", false, "3.1.6", false, ScriptAntwoord(200, Bv02(std::string(40, 'M'))), {}, {lk02},
        "Bv02", "", {std::string(40, 'M'), "-"}},
+      {"melding with a comment inside", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-2026-<!-- code -->770018")),
+       {}, {lk02}, "Bv02", "", {"Z-2026-770018", "-"}},
       {"melding with a tab", false, "3.1.6", false, ScriptAntwoord(200, Bv02("Z-1\tA")), {}, {lk02}, "Fo02", "",
        {"-", "-"}, "", "bevat een stuurteken"},
       // The case system's reason reaches the answer and the log.
