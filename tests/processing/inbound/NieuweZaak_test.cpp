@@ -223,6 +223,10 @@ TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
            ") execute function proef_weiger('" + tabel + "')";
   };
   const auto weigerNiet = [](const std::string& tabel) { return "drop trigger proef_weiger on " + tabel; };
+  // Two statements as one.
+  const auto beide = [](const std::string& eerste, const std::string& tweede) {
+    return "do $$ begin " + eerste + "; " + tweede + "; end $$";
+  };
   const std::string klachtOms =
       "Geluidsoverlast door koelinstallatie van de supermarkt, vooral in de avond en de vroege ochtend";
   const struct {
@@ -314,11 +318,31 @@ TEST_F(NieuweZaakTest, FailuresAnswerWithTheirTextAndLeaveNothingBehind) {
       {"checklist item refused", omg, weiger("before insert", "tbchkitwerk", "true"), weigerNiet("tbchkitwerk"),
        "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
        "tbchkitwerk.*"},
+      {"fatal date refused", omg, weiger("before update of ddfataledatum", "tbomgvergunning", "true"),
+       weigerNiet("tbomgvergunning"),
+       "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
+       "tbomgvergunning.*",
+       "select ddfataledatum from tbomgvergunning", "2024-04-30 00:00:00|\n"},
+      // Of two refused writes the fault names the first.
+      {"step insert and fatal date refused", omg,
+       beide(weiger("before insert", "tbtermijnbewstappen", "new.dnvolgnr = 1002"),
+             weiger("before update of ddfataledatum", "tbomgvergunning", "true")),
+       beide(weigerNiet("tbtermijnbewstappen"), weigerNiet("tbomgvergunning")),
+       "Zaak in Lumo met identificatie " + id + ", toevoegen procedures is mislukt: ERROR: .*proef_weiger "
+       "tbtermijnbewstappen.*"},
       // A refused establishment is not one that was not found.
       {"establishment insert refused", Voorbeeld("zakLk02-klacht"), weiger("before insert", "tbmilinrichtingen", "true"),
        weigerNiet("tbmilinrichtingen"),
        "Klacht in Lumo met identificatie " + klachtId + ", aanmaken inrichting is mislukt: ERROR: .*proef_weiger "
        "tbmilinrichtingen.*"},
+      {"establishment insert of a permit refused",
+       Vervang(Voorbeeld("zakLk02-milieuvergunning"), "000012345678", "000087654321"),
+       weiger("before insert", "tbmilinrichtingen", "true"), weigerNiet("tbmilinrichtingen"),
+       "Zaak in Lumo met identificatie '0599CASESYSZ2024000000000000000000000043', aanmaken inrichting is "
+       "mislukt: ERROR: .*proef_weiger tbmilinrichtingen.*",
+       "select i.dvvestigingsnr, i.dvhandelsnaam from tbmilvergunningen v join tbmilinrichtingen i "
+       "on i.dnkey = v.dnkeymilinrichtingen",
+       "000087654321|Garage De Hoek|\n"},
   };
   for (const auto& g : gevallen) {
     SetUp();
@@ -367,6 +391,26 @@ TEST_F(NieuweZaakTest, WhatAPermitCanDoWithoutIsNamedInTheLogText) {
   EXPECT_EQ(Aantal("tbinbehandelingbij"), 0);
   EXPECT_EQ(Aantal("tbomgvergcontactennn"), 0);
   EXPECT_EQ(Aantal("tbcontactadressen"), 2);  // saved, not linked
+
+  // So is a known establishment whose new trade name the database refuses:
+  // the permit is stored with the establishment as it was.
+  SetUp();
+  Database().Sql("alter table tbmilinrichtingen add constraint weiger_handelsnaam check (dvhandelsnaam <> 'Nieuw')");
+  log.Lines.clear();
+  dm_->SetLog(log.Sink());
+  const TVerwerkingsResultaat milieu =
+      Verwerk(Vervang(Voorbeeld("zakLk02-milieuvergunning"), "handelsnaam>Garage De Hoek<", "handelsnaam>Nieuw<"));
+  dm_->SetLog({});
+  Database().Sql("alter table tbmilinrichtingen drop constraint weiger_handelsnaam");
+  EXPECT_EQ(milieu, vrGeaccepteerd) << tekst_;
+  EXPECT_PRED_FORMAT2(GelijkeRijen,
+                      Waarden("select v.dvvergnummer, i.dnkey, i.dvhandelsnaam from tbmilvergunningen v "
+                              "join tbmilinrichtingen i on i.dnkey = v.dnkeymilinrichtingen"),
+                      "MIL-00001|2|Garage De Hoek|\n");
+  const TLogLines::TLine* handelsnaam =
+      log.Find(1, "TObjBetrekking", "Handelsnaam van inrichting 2 niet bijgewerkt: ERROR: ");
+  ASSERT_NE(handelsnaam, nullptr);
+  EXPECT_NE(handelsnaam->Text.find("weiger_handelsnaam"), std::string::npos) << handelsnaam->Text;
 }
 
 TEST_F(NieuweZaakTest, FoldersFollowTheirSwitchAndAFailedFolderIsNamed) {
