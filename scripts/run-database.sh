@@ -4,10 +4,12 @@
 # (scripts/pg-start.sh, every commit durable) with the application schema and
 # the demonstration settings in database "lumo"; every later start, after a
 # stop or a crash of the machine, the server or the database, starts that same
-# cluster with its data and its password and adds nothing. An acknowledged
-# notification is on disk before its answer leaves. Only the user removes the
-# cluster: this command removes no folder that it did not make in the same
-# start.
+# cluster with its data and its password and adds nothing. A first start says
+# on standard error, before it begins, that it makes the database (a caller
+# that reads the lines of the outcome shows it at once); one cut short stops
+# the server of what it made. An acknowledged notification is on disk before
+# its answer leaves. Only the user removes the cluster: this command removes
+# no folder that it did not make in the same start.
 #
 #   scripts/run-database.sh RUN_DIR          starts it, making it at the first start
 #   scripts/run-database.sh --stop RUN_DIR   stops it and keeps it
@@ -82,22 +84,37 @@ if [ "$stop" -eq 1 ]; then
   exit 0
 fi
 
+# The server of a cluster that was never finished, whose state names no
+# server programs: the newest that stops it.
+stop_unfinished() {  # data folder
+  [ -f "$1/postmaster.pid" ] || return 0
+  for pg_ctl in $(ls -d /usr/lib/postgresql/*/bin/pg_ctl 2>/dev/null | sort -Vr); do
+    (cd / && "${server[@]}" "$pg_ctl" -D "$1" stop -m immediate >/dev/null 2>&1) && break
+  done
+}
+
 # A database folder without the copy of the state holds no finished
 # database. A folder of the run folder's own is a first start that did not
 # finish: it is set aside, its server stopped, and the database made again.
-# A link may be the user's: what it points to is left as it is.
+# A link may be the user's: what it points to is left as it is, and is named
+# for removal only where it is a folder that a first start made under
+# /var/lib/tava-run.
 if { [ -e "$db" ] || [ -L "$db" ]; } && [ ! -f "$marker" ]; then
   if [ -L "$db" ]; then
-    echo "run-database: $db links to $(readlink -f "$db" || readlink "$db"), which holds no finished database" \
-      "(a first start that did not finish, or a folder of your own); it is left as it is. Remove the link to make" \
-      "a new database (and the folder it points to when you need nothing in it)." >&2
+    target=$(readlink -f "$db" || readlink "$db")
+    case "$target" in
+      /var/lib/tava-run/cluster.??????????)
+        echo "run-database: $db links to $target, which a first start that did not finish made for it and which" \
+          "holds no finished database; both are left as they are. Remove both to make a new database." >&2
+        ;;
+      *)
+        echo "run-database: $db links to $target, which holds no finished database; the link and what it points to" \
+          "are left as they are. Remove the link to make a new database." >&2
+        ;;
+    esac
     exit 1
   fi
-  if [ -f "$db/data/postmaster.pid" ]; then
-    for pg_ctl in $(ls -d /usr/lib/postgresql/*/bin/pg_ctl 2>/dev/null | sort -Vr); do
-      (cd / && "${server[@]}" "$pg_ctl" -D "$db/data" stop -m immediate >/dev/null 2>&1) && break
-    done
-  fi
+  stop_unfinished "$db/data"
   aside="$run/database.unfinished-$(date +%Y%m%d-%H%M%S)"
   [ ! -e "$aside" ] || aside="$aside-$$"
   mv "$db" "$aside"
@@ -118,24 +135,46 @@ if [ ! -f "$marker" ]; then
     base=$(mktemp -u /var/lib/tava-run/cluster.XXXXXXXXXX)
     ln -s "$base" "$db"
   fi
+  echo "run-database: making the database in $db (this takes up to about half a minute)" >&2
   # A state file of an earlier throwaway cluster is stopped and removed by
-  # pg-start.sh.
-  if ! TAVA_PG_BASE=$base TAVA_PG_DURABLE=1 TAVA_SCHEMA="$top/database/schema/application.sql" \
-    "$top/scripts/pg-start.sh" "$state" >/dev/null; then
-    # pg-start.sh removed the folder it made; the link goes too.
-    [ "$base" = "$db" ] || rm -f "$db"
-    exit 1
+  # pg-start.sh; one of the run folder's earlier database, whose folder was
+  # removed, just goes.
+  if [ -f "$state" ]; then
+    case "$(pg TAVA_PG_DIR "$state")" in */tava-pg.*) ;; *) rm -f "$state" ;; esac
   fi
   psql_run() {
     PGPASSWORD=$(pg TAVA_PG_PASSWORD "$state") "$(pg TAVA_PG_BINDIR "$state")/psql" -X -q -v ON_ERROR_STOP=1 \
       -h "$(pg TAVA_PG_HOST "$state")" -p "$(pg TAVA_PG_PORT "$state")" -U "$(pg TAVA_PG_USER "$state")" "$@"
   }
-  template=$(pg TAVA_PG_TEMPLATE "$state")
-  psql_run -d "$template" -c "create database lumo template $template" >/dev/null
-  psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null
-  (umask 077 && grep -v '^TAVA_PG_\(DIR\|SOCKET_DIR\)=' "$state" >"$marker.tmp" && mv "$marker.tmp" "$marker")
+  make_database() {
+    if ! TAVA_PG_BASE=$base TAVA_PG_DURABLE=1 TAVA_SCHEMA="$top/database/schema/application.sql" \
+      "$top/scripts/pg-start.sh" "$state" >/dev/null; then
+      # pg-start.sh removed the folder it made; the link goes too.
+      [ "$base" = "$db" ] || rm -f "$db"
+      return 1
+    fi
+    local template
+    template=$(pg TAVA_PG_TEMPLATE "$state")
+    psql_run -d "$template" -c "create database lumo template $template" >/dev/null &&
+      psql_run -d lumo -f "$top/database/schema/demo-settings.sql" >/dev/null &&
+      (umask 077 && grep -v '^TAVA_PG_\(DIR\|SOCKET_DIR\)=' "$state" >"$marker.tmp" && mv "$marker.tmp" "$marker") &&
+      pg TAVA_PG_PORT
+  }
+  # A start cut short while it makes the database (Ctrl-C, or the run command
+  # that stops the process group of this start) stops the server of what it
+  # made, which it leaves for the next start. The making runs in a command
+  # substitution (which gives the database's port), whose end by the stop's
+  # signal prints no line.
+  cut_short() {
+    trap - INT TERM HUP
+    [ -f "$marker" ] || stop_unfinished "$base/data"
+    exit 1
+  }
+  trap cut_short INT TERM HUP
+  port=$(make_database) || exit 1
+  trap - INT TERM HUP
   find_real
-  echo "run-database: made the database, listening on 127.0.0.1:$(pg TAVA_PG_PORT); $(data_lives)"
+  echo "run-database: made the database, listening on 127.0.0.1:$port; $(data_lives)"
   exit 0
 fi
 

@@ -5,7 +5,10 @@
 # next (scripts/run-database.sh), a working folder with "TAVA.INI"
 # (credentials enciphered), and tavaserver on 127.0.0.1:8080. Ctrl-C stops
 # the server and the database that this start started (a database that ran
-# already runs on); the data stays for the next start.
+# already runs on); the data stays for the next start. The start and stop
+# lines name a database only where one is kept: a start that made none (cut
+# short while it made it, or refused a database folder that holds none) says
+# so, and advises removing nothing that it did not make.
 #
 #   scripts/run.sh            environment: TAVA_RUN_DIR (working folder,
 #                             default run/ in the checkout; a relative one
@@ -57,10 +60,11 @@ echo "RUN_PID=$$" >"$lock"
 build=${TAVA_BUILD_DIR:-}
 if [ -z "$build" ]; then
   ./scripts/setup.sh 9>&-
-  # build/ as the test command configures it: the service, its tools and the
-  # benchmarks, without the test programs.
+  # build/ as the test command configures it (the same options, so that
+  # neither makes the other build everything again): the service, its tools
+  # and the benchmarks, without the test programs.
   build=$top/build
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_TESTS=OFF >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVA_WERROR=ON -DTAVA_TESTS=OFF >/dev/null
   cmake --build build -j "$(nproc)"
 fi
 
@@ -165,29 +169,73 @@ server_pid=""
 # started: this start started the database (or tried to), and stops it;
 # found: it ran already, and runs on.
 database=""
+# The database's start while it runs, and the file that takes its lines. It
+# runs in a session of its own, whose process group a stop ends whole (a
+# command started with "&" leads no group, so setsid does not fork and its
+# process ID is the group's); Ctrl-C in the terminal reaches only this
+# command, which ends it so.
+start_pid=""
+start_out=""
+# first: the run folder held no database and no link, so this start makes
+# one; cut_short: this start was stopped before the database's start ended.
+first=0
+cut_short=0
 stop_all() {
   trap - EXIT INT TERM
+  if [ -n "$start_pid" ]; then
+    kill -TERM -- "-$start_pid" 2>/dev/null || true
+    wait "$start_pid" 2>/dev/null || true
+    start_pid=""
+    cut_short=1
+  fi
+  if [ -n "$start_out" ]; then
+    cat "$start_out"
+    rm -f "$start_out"
+  fi
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  case "$database" in
-    started)
-      "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 9>&- || true
-      echo "run: stopped; the database stays in $(readlink -f "$run/database"), the rest in $run (to start afresh, remove $(data_folders))"
-      ;;
-    found)
-      echo "run: stopped tavaserver; the database ran before this start and runs on (scripts/run-database.sh --stop" \
-        "$run stops it); its data is in $(readlink -f "$run/database"), the rest in $run"
-      ;;
-    *) echo "run: stopped; nothing was started" ;;
-  esac
+  # A database is named only where one is kept: its first start finished.
+  if [ -z "$database" ]; then
+    echo "run: stopped; nothing was started"
+  elif [ -f "$run/database/cluster.env" ] && [ "$database" = found ]; then
+    echo "run: stopped tavaserver; the database ran before this start and runs on (scripts/run-database.sh --stop" \
+      "$run stops it); its data is in $(readlink -f "$run/database"), the rest in $run"
+  elif [ -f "$run/database/cluster.env" ]; then
+    "$top/scripts/run-database.sh" --stop "$run" >/dev/null 2>&1 9>&- || true
+    echo "run: stopped; the database stays in $(readlink -f "$run/database"), the rest in $run (to start afresh, remove $(data_folders))"
+  elif [ "$first" -eq 0 ]; then
+    echo "run: stopped; $run/database holds no database, so none was started, and it is left as it is"
+  elif [ "$cut_short" -eq 0 ]; then
+    echo "run: stopped; the database was not made, so none is kept"
+  elif [ -L "$run/database" ]; then
+    echo "run: stopped before the database was made, so none is kept; what this start made of it is in" \
+      "$(readlink -f "$run/database"), which $run/database links to (remove both, and the next start makes the database)"
+  elif [ -e "$run/database" ]; then
+    echo "run: stopped before the database was made, so none is kept; the next start sets aside what this start" \
+      "made of it and makes the database"
+  else
+    echo "run: stopped before the database was made, so none is kept; the next start makes it"
+  fi
 }
-trap stop_all EXIT INT TERM
+trap stop_all EXIT
+trap 'stop_all; exit 130' INT
+trap 'stop_all; exit 143' TERM
 
 database=started
-started=$("$top/scripts/run-database.sh" "$run" 9>&-) || { [ -z "$started" ] || echo "$started"; exit 1; }
-echo "$started"
+[ -f "$run/database/cluster.env" ] || [ -L "$run/database" ] || first=1
+start_out=$(mktemp)
+setsid "$top/scripts/run-database.sh" "$run" >"$start_out" 9>&- &
+start_pid=$!
+status=0
+wait "$start_pid" || status=$?
+start_pid=""
+started=$(cat "$start_out")
+rm -f "$start_out"
+start_out=""
+[ -z "$started" ] || echo "$started"
+[ "$status" -eq 0 ] || exit 1
 case "$started" in *"the database runs already"*) database=found ;; esac
 
 if [ "$write_ini" -eq 1 ]; then

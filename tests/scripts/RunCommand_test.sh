@@ -14,7 +14,16 @@
 # in use and ends, and the first serves on with its database. A database
 # whose port an earlier start chose in the range that the system hands out
 # to outgoing connections, and that a connection holds now, starts on its
-# data on a port outside that range.
+# data on a port outside that range; one that runs on a port in that range
+# when the run command starts keeps it. A database that ran before the run
+# command started runs on after its Ctrl-C and after SIGTERM; one that the
+# run command started runs on after a kill -9 of it and its tavaserver, and
+# holds no lock on the run folder. A run folder whose database links to a
+# folder of the user's that holds none, and a start stopped while it makes
+# the database (its folder removed), name no database in their stop lines
+# and advise removing nothing of the user's; the start says that it makes
+# the database before it does, says nothing about the removed database's
+# state, and stops the server of what it made.
 set -euo pipefail
 source "$(dirname "$0")/run-folders.sh"
 : "${TAVA_BUILD_DIR:?usage: TAVA_BUILD_DIR=BUILD RunCommand_test.sh}"
@@ -28,10 +37,11 @@ run_folder "$moved"
 run_pid=""
 # Starts the run command in the run folder DIR; its output goes to
 # $work/run-WHEN.out. Sets port once the server listens and the start's
-# lines are out.
+# lines are out. Started with "&", a command ignores SIGINT; the run command
+# takes it as it does from its terminal.
 start_run() {  # when dir [port]
   local out="$work/run-$1.out"
-  TAVA_RUN_DIR=$2 TAVA_PORT=${3:-0} "$top/scripts/run.sh" >"$out" 2>&1 &
+  TAVA_RUN_DIR=$2 TAVA_PORT=${3:-0} env --default-signal=INT "$top/scripts/run.sh" >"$out" 2>&1 &
   run_pid=$!
   port=""
   for _ in $(seq 1200); do
@@ -41,10 +51,11 @@ start_run() {  # when dir [port]
   done
   [ -n "$port" ] || { cat "$out" >&2; echo "FAILED: the run command did not start ($1)" >&2; exit 1; }
 }
-# As Ctrl-C in its terminal: the server and the database stop.
-stop_run() {
+# Stops the run command with SIGTERM, or with SIGINT as Ctrl-C in its
+# terminal does: the server and the database that it started stop.
+stop_run() {  # [signal]
   [ -n "$run_pid" ] || return 0
-  kill -TERM "$run_pid" 2>/dev/null || true
+  kill -"${1:-TERM}" "$run_pid" 2>/dev/null || true
   wait "$run_pid" 2>/dev/null || true
   run_pid=""
 }
@@ -171,6 +182,31 @@ for second in same other; do
 done
 stop_run
 
+# A database that ran before the run command started runs on when the run
+# command stops, by Ctrl-C or by SIGTERM.
+answers() { sql "$1" "select 'answers'" 2>/dev/null || echo "does not answer"; }
+"$top/scripts/run-database.sh" "$moved" >/dev/null
+for signal in INT TERM; do
+  start_run "found-$signal" "$moved"
+  stop_run "$signal"
+  expect "the database that ran before the run command, after SIG$signal" "$(answers "$moved")" answers
+done
+"$top/scripts/run-database.sh" --stop "$moved" >/dev/null
+
+# The run command and its tavaserver killed (kill -9): the database that it
+# started runs on and holds no lock on the run folder, so that the next run
+# command may serve it.
+start_run killed "$moved"
+server=$(sed -n 's/^SERVER_PID=//p' "$moved/run.lock")
+kill -KILL "$run_pid" "$server"
+wait "$run_pid" 2>/dev/null || true
+run_pid=""
+for _ in $(seq 100); do [ "$(runs "$server")" = running ] || break; sleep 0.1; done
+expect "the run folder's lock after kill -9 of the run command and its tavaserver" \
+  "$(flock -n "$moved/run.lock" true && echo free || echo held)" free
+expect "the database after kill -9 of the run command" "$(answers "$moved")" answers
+"$top/scripts/run-database.sh" --stop "$moved" >/dev/null
+
 # An earlier start chose the database's port inside the range that the
 # system hands out to outgoing connections, and such a connection holds that
 # port now: the run command serves with its data, on a port outside that
@@ -201,4 +237,66 @@ expect "the database's port outside $low-$high" \
 expect "the database's port in TAVA.INI" "$(grep -c "^Port=$moved_to\$" "$moved/TAVA.INI")" 1
 expect "the line of the move" "$(grep -c "port $held lies in the range.*listens on port $moved_to from now on" "$work/run-held.out")" 1
 stop_run
+
+# A database that runs on a port inside that range when the run command
+# starts keeps it: neither its state nor TAVA.INI names another.
+inside=$(perl -MIO::Socket::INET -e '
+  $listener = IO::Socket::INET->new(Listen => 1, LocalAddr => "127.0.0.1", LocalPort => 0, Proto => "tcp") or die "$!";
+  print $listener->sockport;')
+sed -i "/^TAVA_PG_MOVED_FROM=/d; s/^TAVA_PG_PORT=.*/TAVA_PG_PORT=$inside/" "$database/cluster.env"
+sed -i "s/^Port=$moved_to\$/Port=$inside/" "$moved/TAVA.INI"
+source "$top/scripts/pg-socket.sh"
+as_server=()
+[ "$(id -u)" -ne 0 ] || as_server=(runuser -u postgres --)
+(cd / && "${as_server[@]}" "$(pg "$moved" TAVA_PG_BINDIR)/pg_ctl" -D "$database/data" -l "$database/server.log" -w \
+  -o "-p $inside $(cat "$database/start-options") $(socket_options "$database")" start >/dev/null)
+start_run inside "$moved"
+expect "the answer with the database running on port $inside" "$(answer)" Bv02
+expect "the database's port in pg-cluster.env" "$(pg "$moved" TAVA_PG_PORT)" "$inside"
+expect "an earlier port in the database's state" "$(grep -c '^TAVA_PG_MOVED_FROM=' "$database/cluster.env")" 0
+expect "the database's port in TAVA.INI" "$(grep -c "^Port=$inside\$" "$moved/TAVA.INI")" 1
+stop_run
+
+# A run folder whose database links to an empty folder of the user's: the
+# start stops, its stop line names no database, and no line advises removing
+# the user's folder, which stays as it was.
+linked="$work/linked/run"
+mine="$work/mine"
+run_folder "$linked"
+mkdir -p "$linked" "$mine"
+ln -s "$mine" "$linked/database"
+TAVA_RUN_DIR=$linked TAVA_PORT=0 "$top/scripts/run.sh" >"$work/run-linked.out" 2>&1 || true
+expect "the stop line of a run folder whose database links to a folder of the user's" \
+  "$(grep '^run: stopped' "$work/run-linked.out")" \
+  "run: stopped; $linked/database holds no database, so none was started, and it is left as it is"
+expect "lines that advise removing the user's folder" \
+  "$(awk -v mine="$mine" '{ i = index(tolower($0), "remove") } i && index(substr($0, i), mine) { n++ } END { print n + 0 }' \
+    "$work/run-linked.out")" 0
+expect "what the user's folder holds" "$(ls -A "$mine")" ""
+
+# The database folder of a stopped run folder removed, and the start that
+# makes the database again stopped by Ctrl-C while the server of what it
+# makes runs: it says that it makes the database before the database is
+# made, prints no line about the removed database's state, stops that server
+# and says that no database is kept.
+rm -rf "$copy/database"
+out="$work/run-cut.out"
+TAVA_RUN_DIR=$copy TAVA_PORT=0 env --default-signal=INT "$top/scripts/run.sh" >"$out" 2>&1 &
+run_pid=$!
+said=""
+for _ in $(seq 600); do
+  [ -n "$said" ] || ! grep -q 'making the database' "$out" ||
+    said=$(test -f "$copy/database/cluster.env" && echo made || echo "not made yet")
+  if [ -n "$said" ] && [ -f "$copy/database/server.log" ] && [ -s "$copy/database/data/postmaster.pid" ]; then break; fi
+  ! grep -q '^Press Ctrl-C' "$out" || break
+  sleep 0.1
+done
+expect "the database when the start says that it makes it" "$said" "not made yet"
+half=$(head -n 1 "$copy/database/data/postmaster.pid" 2>/dev/null || true)
+stop_run INT
+expect "the stop line of a start stopped while it made the database" \
+  "$(sed -n 's/^\(run: stopped before the database was made, so none is kept\);.*/\1/p' "$out")" \
+  "run: stopped before the database was made, so none is kept"
+expect "lines about the removed database's state" "$(grep -c pg-stop "$out")" 0
+expect "the server of what the stopped start made" "$(if [ -n "$half" ]; then runs "$half"; else echo none; fi)" stopped
 exit "$failed"

@@ -9,8 +9,9 @@
 # settings were in is made again whole, and what it made is kept; the start
 # script of the cluster refuses a folder that exists and leaves what is in it.
 # A link run/database to a folder of the user's that holds no finished
-# database is refused and left as it is. The cleanup of these tests stops the
-# servers it finds and leaves nothing behind.
+# database is refused and left as it is. A cluster's port lies outside the
+# range of outgoing connections, whatever that range. The cleanup of these
+# tests stops the servers it finds and leaves nothing behind.
 set -euo pipefail
 source "$(dirname "$0")/run-folders.sh"
 
@@ -111,6 +112,22 @@ for target in "$theirs" "$work/nothing"; do
   expect "the run folder that links to ${target##*/}" "$(ls -A "$linked" | tr '\n' ' ')" "database "
 done
 expect "the server in theirs" "$(runs "$theirs_pid")" running
+
+# A cluster's port, chosen many times for each range of outgoing connections
+# (the usual one, ranges that start at 21000 or just above it, end at 65535 or
+# just below it, and leave a single port on either side): outside the range,
+# from 1024 to 65535. A range over every port from 1024 up leaves no choice
+# outside it: the port is one from 20000 to 59999.
+source "$top/scripts/pg-port.sh"
+for range in "32768 60999" "21000 60999" "21001 60999" "20000 65535" "1025 65535" "32768 65534" "1024 65534" \
+  "1024 65535" "1 65535"; do
+  for _ in $(seq 3000); do random_port "$range"; done >"$work/ports"
+  expect "a port chosen for the range $range" "$(awk -v range="$range" '
+    BEGIN { split(range, r, " "); every = r[1] <= 1024 && r[2] >= 65535; wrong = "none wrong" }
+    { right = every ? $1 >= 20000 && $1 <= 59999 : ($1 < r[1] || $1 > r[2]) && $1 >= 1024 && $1 <= 65535 }
+    !right { wrong = $1; exit }
+    END { print wrong }' "$work/ports")" "none wrong"
+done
 
 expect_cleanup 0755
 exit "$failed"
